@@ -51,7 +51,7 @@ void BM_UncompressData(benchmark::State& state)
         HGLOBAL out = UncompressData(stream.data(), &length, 1);
         if (out == nullptr || length != PICTURE_BYTES)
             state.SkipWithError("inflate failed");
-        GlobalFree(out);
+        MovableFree(out);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PICTURE_BYTES);
 }
@@ -72,16 +72,16 @@ void BM_ZlibUncompress(benchmark::State& state)
 
 void BM_CompressData9(benchmark::State& state)
 {
-    HGLOBAL input = GlobalAlloc(GMEM_MOVEABLE, PICTURE_BYTES);
+    HGLOBAL input = MovableAlloc(GMEM_MOVEABLE, PICTURE_BYTES);
     std::memcpy(GlobalLockGuard<unsigned char>(input).get(), Picture().data(), PICTURE_BYTES);
     for (auto _ : state) {
         long length = PICTURE_BYTES;
         void* stream = CompressData(input, &length, 9);
         if (stream == nullptr)
             state.SkipWithError("deflate failed");
-        std::free(stream);
+        HeapRelease(stream);
     }
-    GlobalFree(input);
+    MovableFree(input);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PICTURE_BYTES);
 }
 

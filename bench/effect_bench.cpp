@@ -12,7 +12,7 @@
 #include "effects/effect.h"
 #include "imaging/dib.h"
 #include "platform/guards.h"
-#include "player/status.h"
+#include "effects/effect.h"
 #include "support/test_canvas.h"
 
 namespace {
@@ -125,15 +125,15 @@ int main()
             e.wait(&status);
             const Phase leave = RunPhase(e.disappear, &status);
             e.close(&status);
-            std::free(status.workA);
-            std::free(status.workB);
+            HeapRelease(status.workA);
+            HeapRelease(status.workB);
             const bool slow = w == 1920 && (appear.ms > shortestPeriod || leave.ms > shortestPeriod);
             std::printf("%-20s %4dx%-5d %9.2f %10.3f %7s %10.3f %7s %9.3f  %s\n", e.name, w, h, setup, appear.ms,
                         Ticks(appear).c_str(), leave.ms, Ticks(leave).c_str(), blit,
                         slow ? "tick longer than the 1 ms cell period at speed 80" : "");
         }
         DeleteObject(brush);
-        GlobalFree(picture);
+        MovableFree(picture);
     }
     std::printf("(ticks with + were stopped after 1.5 s; setup runs once per cycle and converts the picture)\n");
     return 0;

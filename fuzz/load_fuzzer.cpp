@@ -12,6 +12,7 @@
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/kernel_native.h"
+#include "platform/memory.h"
 #include "show/blockstore.h"
 #include "show/loader.h"
 
@@ -35,9 +36,9 @@ void UsePicture(HGLOBAL dib)
     uint8_t standard[PALETTE_BYTES];
     GetDefaultPalette(standard, nullptr, PALETTE_STANDARD);
     if (HGLOBAL reduced = DitherDib(dib, standard, 8, 0))
-        GlobalFree(reduced);
+        MovableFree(reduced);
     if (HGLOBAL reduced = RemapDib(dib, standard, 8, 0))
-        GlobalFree(reduced);
+        MovableFree(reduced);
 }
 
 }  // namespace

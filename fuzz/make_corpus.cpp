@@ -14,13 +14,7 @@ ShowBytes Picture(int width, int height, int bits)
     uint8_t palette[768] = {};
     for (int i = 0; i < 256; ++i)
         palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<uint8_t>(i);
-    GlobalBlockGuard mem(CreateDib(width, height, palette, bits));
-    GlobalLockGuard<BITMAPINFOHEADER> dib(mem.get());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            PutDibPixel(dib.get(), x, y, x * 40 + y * 7);
-    const auto* p = reinterpret_cast<const uint8_t*>(dib.get());
-    return ShowBytes(p, p + GlobalSize(mem.get()));
+    return ShowPaintDib(width, height, palette, bits, [](int x, int y) { return x * 40 + y * 7; });
 }
 
 void Save(const std::string& dir, const char* name, const ShowBytes& show)

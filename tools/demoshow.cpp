@@ -6,31 +6,16 @@
 #include <cstdio>
 #include <string>
 
-#include "effects/effect.h"
-#include "imaging/dib.h"
-#include "platform/guards.h"
 #include "show/writer.h"
 
 namespace {
-
-template <typename Colour>
-ShowBytes Draw(int width, int height, int bits, const uint8_t* palette, Colour colour)
-{
-    GlobalBlockGuard mem(CreateDib(width, height, palette, bits));
-    GlobalLockGuard<BITMAPINFOHEADER> dib(mem.get());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            PutDibPixel(dib.get(), x, y, colour(x, y));
-    const auto* bytes = reinterpret_cast<const uint8_t*>(dib.get());
-    return ShowBytes(bytes, bytes + GlobalSize(mem.get()));
-}
 
 int Mix(int a, int b, double t) { return static_cast<int>(a + (b - a) * t + 0.5); }
 
 // An evening sky over the sea with a low sun.
 ShowBytes Sunset()
 {
-    return Draw(400, 300, 24, nullptr, [](int x, int y) {
+    return ShowPaintDib(400, 300, nullptr, 24, [](int x, int y) {
         const double dx = x - 200, dy = y - 190;
         if (dx * dx + dy * dy < 50 * 50 && y < 200)
             return RGB(255, 230, 120);
@@ -47,7 +32,7 @@ ShowBytes Sunset()
 // Rings of hues around the centre.
 ShowBytes Rings()
 {
-    return Draw(300, 300, 24, nullptr, [](int x, int y) {
+    return ShowPaintDib(300, 300, nullptr, 24, [](int x, int y) {
         const double r = std::hypot(x - 150.0, y - 150.0);
         if (r > 148)
             return RGB(0, 0, 0);
@@ -66,7 +51,7 @@ ShowBytes Checker()
         palette[3 * i + 1] = static_cast<uint8_t>(255 - i);
         palette[3 * i + 2] = static_cast<uint8_t>((i * 3) & 255);
     }
-    return Draw(256, 192, 8, palette, [](int x, int y) { return ((x / 32 + y / 32) % 2) ? (x + y) % 256 : 16; });
+    return ShowPaintDib(256, 192, palette, 8, [](int x, int y) { return ((x / 32 + y / 32) % 2) ? (x + y) % 256 : 16; });
 }
 
 // Colour bars.
@@ -74,13 +59,13 @@ ShowBytes Bars()
 {
     const COLORREF bars[] = {RGB(255, 255, 255), RGB(255, 255, 0), RGB(0, 255, 255), RGB(0, 255, 0),
                              RGB(255, 0, 255), RGB(255, 0, 0),     RGB(0, 0, 255)};
-    return Draw(420, 120, 24, nullptr, [&](int x, int) { return bars[x / 60]; });
+    return ShowPaintDib(420, 120, nullptr, 24, [&](int x, int) { return bars[x / 60]; });
 }
 
 // Larger than any small screen: the player shows its middle part.
 ShowBytes Panorama()
 {
-    return Draw(1200, 900, 24, nullptr, [](int x, int y) {
+    return ShowPaintDib(1200, 900, nullptr, 24, [](int x, int y) {
         const int grid = (x % 100 < 3 || y % 100 < 3) ? 80 : 0;
         return RGB(Mix(20, 200, x / 1200.0) + grid / 2, Mix(40, 160, y / 900.0), 120 + grid);
     });
@@ -126,7 +111,7 @@ int main(int argc, char** argv)
     ShowWriteImage(&writer, Slide(EFFECT_RANDOM, EFFECT_NONE, POSITION_TOP_RIGHT, 2), Bars(), true);
     ShowWriteImage(&writer, Slide(EFFECT_FOURWAY, EFFECT_PLUMMET, 0, 2), Panorama(), true);
     SCRTEXT ticker{};
-    ticker.mode = 3;  // one line scrolling across the screen
+    ticker.mode = TEXT_SCROLL_ACROSS;
     ticker.position = POSITION_BOTTOM_LEFT;
     ticker.fontHeight = -28;
     ticker.flags = TEXT_ERASE;

@@ -4,6 +4,7 @@
 #include "applet/machine.h"
 #include "applet/machine_sources.h"
 #include "platform/kernel.h"
+#include "platform/system_guards.h"
 
 namespace {
 
@@ -13,40 +14,20 @@ const char* const registeredKeys[] = {
 };
 const char winlogonKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 
-class RegistryKey {
-public:
-    explicit RegistryKey(const char* path)
-    {
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key_) != ERROR_SUCCESS)
-            key_ = nullptr;
-    }
-    ~RegistryKey()
-    {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    explicit operator bool() const { return key_ != nullptr; }
-
-    // Copies the value's text into `out` when it exists and fits.
-    void Read(const char* name, char* out) const
-    {
-        char text[MACHINE_NAME_SIZE];
-        DWORD size = sizeof text;
-        DWORD type = 0;
-        if (RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS)
-            return;
-        if (type != REG_SZ && type != REG_EXPAND_SZ)
-            return;
-        // A value stored without its terminator still ends inside the buffer.
-        text[size < sizeof text ? size : sizeof text - 1] = '\0';
-        std::strcpy(out, text);
-    }
-
-private:
-    HKEY key_ = nullptr;
-};
+// Copies a value's text into `out` when it exists and fits.
+void ReadText(HKEY key, const char* name, char* out)
+{
+    char text[MACHINE_NAME_SIZE];
+    DWORD size = sizeof text;
+    DWORD type = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS)
+        return;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return;
+    // A value stored without its terminator still ends inside the buffer.
+    text[size < sizeof text ? size : sizeof text - 1] = '\0';
+    std::strcpy(out, text);
+}
 
 bool ReadVolumeSerial(unsigned long* serial)
 {
@@ -67,16 +48,16 @@ bool (*GetSystemVolumeSerial)(unsigned long* serial) = ReadVolumeSerial;
 
 void ReadRegisteredNames(MachineKey which, char* owner, char* organisation)
 {
-    RegistryKey key(registeredKeys[which]);
+    RegistryKeyGuard key(HKEY_LOCAL_MACHINE, registeredKeys[which], KEY_READ);
     if (!key)
         return;
-    key.Read("RegisteredOwner", owner);
-    key.Read("RegisteredOrganization", organisation);
+    ReadText(key.get(), "RegisteredOwner", owner);
+    ReadText(key.get(), "RegisteredOrganization", organisation);
 }
 
 void ReadLogonName(MachineLogon which, char* owner)
 {
-    RegistryKey key(winlogonKey);
+    RegistryKeyGuard key(HKEY_LOCAL_MACHINE, winlogonKey, KEY_READ);
     if (key)
-        key.Read(which == MACHINE_LOGON_DEFAULT ? "DefaultUserName" : "AltDefaultUserName", owner);
+        ReadText(key.get(), which == MACHINE_LOGON_DEFAULT ? "DefaultUserName" : "AltDefaultUserName", owner);
 }

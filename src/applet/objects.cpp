@@ -10,8 +10,8 @@ int AddAppletObject(HGLOBAL* list, int32_t* count, const APPLETOBJECT* object)
     if (newCount <= 0)
         return 0;
     const SIZE_T bytes = sizeof(APPLETOBJECT) * static_cast<SIZE_T>(newCount);
-    HGLOBAL grown = *list ? GlobalReAlloc(*list, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT)
-                          : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    HGLOBAL grown = *list ? MovableReAlloc(*list, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT)
+                          : MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
     if (grown == nullptr)
         return 0;
     *list = grown;

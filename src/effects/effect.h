@@ -1,5 +1,7 @@
-// The transition effects: a table of MAXEFFECT records, indexed by the effect
-// number that picture blocks store, each with the five operations of the
+// The slide state and the effect interface, shared by the player, which runs
+// slides, and the effects, which draw them. The transition effects are a
+// table of MAXEFFECT records, indexed by the effect number that picture
+// blocks store (see show/format.h), each with the five operations of the
 // slide's phases. Every operation takes the slide's STATUS and returns a
 // result word: EFFECT_DONE (the phase is complete), EFFECT_ABORT (end the
 // cycle), or 0 (call again on the next tick).
@@ -7,7 +9,45 @@
 
 #include <cstdint>
 
-#include "player/status.h"
+#include "platform/kernel.h"
+#include "show/format.h"
+
+constexpr int32_t EFFECT_IDLE = 0xFFFF;
+
+enum SlidePhase : int16_t {
+    PHASE_SETUP = 0,
+    PHASE_APPEAR = 1,
+    PHASE_WAIT = 2,
+    PHASE_DISAPPEAR = 3,
+};
+
+// The state of the slide being shown: one record per show, zero-filled
+// whenever a slide starts. Picture slides use the upper fields, text slides
+// the ones marked "text".
+struct STATUS {
+    HDC dc;                      // window DC of the current tick
+    HWND window;
+    HGLOBAL picture;             // the slide's private packed DIB
+    int32_t x, y;                // screen position, refreshed every tick
+    int32_t effectIn;
+    int32_t effectOut;
+    int32_t activeEffect;        // EFFECT_IDLE, or effectIn while a cycle runs
+    int32_t speed;
+    int32_t holdTime;
+    int16_t phase;
+    int32_t holdLeft;            // seconds of the wait still to run
+    int32_t width, height;
+    int32_t colourBits;
+    uint8_t palette[256 * 3];    // red, green, blue triples
+    HBITMAP bitmap;              // the picture made for the display by setup
+    void* workA;                 // effect tables, ordinary heap
+    void* workB;
+    HBRUSH backgroundBrush;      // not owned
+    HFONT font;                  // text
+    HGLOBAL text;                // text: the prepared copy
+    int32_t margin, drawn, cleared, scrollPos, alignment;  // text
+    RECT textRect, boxRect;      // text
+};
 
 constexpr int16_t EFFECT_DONE = 1;
 constexpr int16_t EFFECT_ABORT = 2;
@@ -16,29 +56,9 @@ using EFFECTOPERATION = int16_t (*)(STATUS* status);
 
 struct EFFECT {
     EFFECTOPERATION setup, appear, wait, disappear, close;
-    char name[256];
+    const char* name;    // as EFFECT_NAMES has it
     int16_t randomIn;    // "Random Effect" may pick it to make a picture appear
     int16_t randomOut;   // ... or to make a picture leave
 };
 
-constexpr int MAXEFFECT = 12;
-// The order is part of the show format.
-enum EffectNumber {
-    EFFECT_NONE = 0,
-    EFFECT_SCRAMBLE = 1,
-    EFFECT_HSPLIT = 2,
-    EFFECT_NCLEAR = 3,
-    EFFECT_PLUMMET = 4,
-    EFFECT_FOURWAY = 5,
-    EFFECT_RANDOM = 6,
-    EFFECT_SANDBLAST = 7,
-    EFFECT_TILE = 8,
-    EFFECT_VSPLIT = 9,
-    EFFECT_WLEFT = 10,
-    EFFECT_WRIGHT = 11,
-};
-
 extern const EFFECT effect[MAXEFFECT];
-
-// True for a number that indexes the table.
-inline bool IsEffectNumber(int32_t number) { return static_cast<uint32_t>(number) < MAXEFFECT; }

@@ -1,7 +1,7 @@
 // The five operations of every effect family.
 #pragma once
 
-#include "player/status.h"
+#include "effects/effect.h"
 
 #define EFFECT_FAMILY(Family)                 \
     int16_t Setup##Family(STATUS* status);     \

@@ -1,9 +1,9 @@
 // "Quadrants": the four quarters of the picture grow out of its centre
 // towards the corners, two steps a tick; the picture leaves at once.
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
-#include "imaging/composite.h"
+#include "imaging/composite_gdi.h"
 #include "platform/guards.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // "Horizontal Split": the top half slides in from the right while the bottom
 // half slides in from the left; on leaving the top half goes left and the
 // bottom half right. Six lines a tick.
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 

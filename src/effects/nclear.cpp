@@ -1,6 +1,6 @@
 // "No Clear": appears like "None" and never leaves; the sequencer leaves
 // the slide's area as it is when the block ends.
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 

@@ -1,5 +1,5 @@
 // "None": the picture appears at once and leaves at once.
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 

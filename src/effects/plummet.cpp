@@ -1,7 +1,7 @@
 // "Plummet": 16-pixel-wide vertical strips of the picture drop into place
 // one after the other in random order, 16 rows of one strip a tick; they
 // leave the same way.
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 

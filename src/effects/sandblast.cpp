@@ -2,7 +2,7 @@
 // order, 1024 pixels a tick.
 #include <cstdlib>
 
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 

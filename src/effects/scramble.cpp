@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
-#include "imaging/composite.h"
+#include "imaging/composite_gdi.h"
 #include "platform/guards.h"
 
 namespace {
@@ -50,11 +50,11 @@ int16_t SetupScramble(STATUS* status)
 
     std::vector<int32_t> left;
     FreeTable(&status->workB);
-    auto* order = static_cast<int32_t*>(std::calloc(scramble.N, sizeof(int32_t)));
+    auto* order = static_cast<int32_t*>(HeapAllocZeroed(static_cast<size_t>(scramble.N) * sizeof(int32_t)));
     try {
         left.resize(scramble.N);
     } catch (const std::bad_alloc&) {
-        std::free(order);
+        HeapRelease(order);
         return EFFECT_ABORT;
     }
     if (order == nullptr)

@@ -4,16 +4,16 @@
 #define EFFECT_OPERATIONS(Family) Setup##Family, Appear##Family, Wait##Family, Disappear##Family, Close##Family
 
 const EFFECT effect[MAXEFFECT] = {
-    {EFFECT_OPERATIONS(None), "None", 0, 0},
-    {EFFECT_OPERATIONS(Scramble), "Chaos and Order", 1, 0},
-    {EFFECT_OPERATIONS(Hsplit), "Horizontal Split", 1, 1},
-    {EFFECT_OPERATIONS(Nclear), "No Clear", 0, 0},
-    {EFFECT_OPERATIONS(Plummet), "Plummet", 1, 1},
-    {EFFECT_OPERATIONS(Fourway), "Quadrants", 1, 0},
-    {EFFECT_OPERATIONS(Random), "Random Effect", 0, 0},
-    {EFFECT_OPERATIONS(Sandblast), "Sandstorm", 1, 1},
-    {EFFECT_OPERATIONS(Tile), "Tile", 1, 1},
-    {EFFECT_OPERATIONS(Vsplit), "Vertical Split", 1, 1},
-    {EFFECT_OPERATIONS(Wleft), "Wipe in from Left", 1, 1},
-    {EFFECT_OPERATIONS(Wright), "Wipe in from Right", 1, 1},
+    {EFFECT_OPERATIONS(None), EFFECT_NAMES[EFFECT_NONE], 0, 0},
+    {EFFECT_OPERATIONS(Scramble), EFFECT_NAMES[EFFECT_SCRAMBLE], 1, 0},
+    {EFFECT_OPERATIONS(Hsplit), EFFECT_NAMES[EFFECT_HSPLIT], 1, 1},
+    {EFFECT_OPERATIONS(Nclear), EFFECT_NAMES[EFFECT_NCLEAR], 0, 0},
+    {EFFECT_OPERATIONS(Plummet), EFFECT_NAMES[EFFECT_PLUMMET], 1, 1},
+    {EFFECT_OPERATIONS(Fourway), EFFECT_NAMES[EFFECT_FOURWAY], 1, 0},
+    {EFFECT_OPERATIONS(Random), EFFECT_NAMES[EFFECT_RANDOM], 0, 0},
+    {EFFECT_OPERATIONS(Sandblast), EFFECT_NAMES[EFFECT_SANDBLAST], 1, 1},
+    {EFFECT_OPERATIONS(Tile), EFFECT_NAMES[EFFECT_TILE], 1, 1},
+    {EFFECT_OPERATIONS(Vsplit), EFFECT_NAMES[EFFECT_VSPLIT], 1, 1},
+    {EFFECT_OPERATIONS(Wleft), EFFECT_NAMES[EFFECT_WLEFT], 1, 1},
+    {EFFECT_OPERATIONS(Wright), EFFECT_NAMES[EFFECT_WRIGHT], 1, 1},
 };

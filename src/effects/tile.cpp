@@ -2,7 +2,7 @@
 // sixteen a tick.
 #include <algorithm>
 
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 

@@ -1,7 +1,7 @@
 // "Vertical Split": the left half rises from the bottom edge while the right
 // half descends from the top; on leaving the left half sinks out at the
 // bottom and the right half rises out at the top. Five lines a tick.
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 

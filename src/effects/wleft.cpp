@@ -1,6 +1,6 @@
 // "Wipe in from Left": the mirror of the wipe from the right; the picture
 // slides in from the left edge, right column first, and leaves to the right.
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 

@@ -1,6 +1,6 @@
 // "Wipe in from Right": the picture slides in from the right edge of its
 // area, left column first, and leaves towards the left; six lines a tick.
-#include "effects/conventions.h"
+#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 

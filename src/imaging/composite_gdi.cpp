@@ -1,9 +1,7 @@
-#include <cstdlib>
-#include <cstring>
+#include "imaging/composite_gdi.h"
 
-#include "imaging/composite.h"
 #include "imaging/dib.h"
-#include "imaging/palette.h"
+#include "imaging/palette_gdi.h"
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
 
@@ -87,20 +85,11 @@ void DrawBitmap(HDC dc, int x, int y, HGLOBAL picture, DWORD rop)
     // A palette picture brings its own colours.
     GdiObjectGuard<HPALETTE> palette;
     if (header->biBitCount <= 8) {
-        const int count = 1 << header->biBitCount;
-        HeapGuard log(std::calloc(1, sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * static_cast<size_t>(count)));
-        auto* logPalette = static_cast<LOGPALETTE*>(log.get());
-        if (logPalette) {
-            logPalette->palVersion = 0x300;
-            logPalette->palNumEntries = static_cast<WORD>(count);
-            const auto* table = reinterpret_cast<const uint8_t*>(header.get()) + header->biSize;
-            for (int i = 0; i < count; ++i) {
-                logPalette->palPalEntry[i].peRed = table[4 * i + 2];
-                logPalette->palPalEntry[i].peGreen = table[4 * i + 1];
-                logPalette->palPalEntry[i].peBlue = table[4 * i];
-            }
-            palette.reset(CreatePalette(logPalette));
-        }
+        uint8_t colours[PALETTE_BYTES];
+        const int count = GetDibPalette(header.get(), colours);
+        HeapGuard log(CreateLogPalette(colours, count));
+        if (log.get())
+            palette.reset(CreatePalette(static_cast<LOGPALETTE*>(log.get())));
     }
     PaletteSelectGuard selectPalette(dc, palette.get());
     GdiObjectGuard<HBITMAP> bitmap(CreateDeviceBitmap(dc, header.get()));

@@ -111,7 +111,7 @@ HGLOBAL CreateDib(int width, int height, const uint8_t* palette, int requested)
     header.biSizeImage = static_cast<DWORD>(image);
     header.biClrUsed = header.biClrImportant = colours;
 
-    GlobalBlockGuard mem(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(total)));
+    GlobalBlockGuard mem(MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(total)));
     if (!mem)
         return nullptr;
     {
@@ -202,7 +202,7 @@ HGLOBAL CopyBitmapToHandle(const BITMAPINFOHEADER* dib)
         return nullptr;
     GlobalLockGuard<BITMAPINFOHEADER> target(copy);
     if (!target) {
-        GlobalFree(copy);
+        MovableFree(copy);
         return nullptr;
     }
     const size_t stride = static_cast<size_t>(DibStride(dib->biWidth, dib->biBitCount));
@@ -218,7 +218,7 @@ HGLOBAL DuplicateObject(HGLOBAL mem)
     const SIZE_T size = GlobalSize(mem);
     if (size == 0)
         return nullptr;
-    GlobalBlockGuard copy(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
+    GlobalBlockGuard copy(MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
     if (!copy)
         return nullptr;
     {

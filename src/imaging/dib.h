@@ -45,3 +45,20 @@ bool DibIsValid(HGLOBAL dib);
 // The first pixel row (the bottom row of the picture).
 const uint8_t* DibPixels(const BITMAPINFOHEADER* dib);
 uint8_t* DibPixels(BITMAPINFOHEADER* dib);
+
+// A new DIB, as CreateDib makes it, whose pixel (x, y) is colour(x, y): a
+// colour index at 8 bits or less, a COLORREF at 24. 0 when CreateDib fails.
+template <typename Colour>
+HGLOBAL PaintDib(int width, int height, const uint8_t* palette, int bits, Colour colour)
+{
+    HGLOBAL mem = CreateDib(width, height, palette, bits);
+    if (mem == nullptr)
+        return nullptr;
+    if (auto* dib = static_cast<BITMAPINFOHEADER*>(GlobalLock(mem))) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                PutDibPixel(dib, x, y, static_cast<long>(colour(x, y)));
+        GlobalUnlock(mem);
+    }
+    return mem;
+}

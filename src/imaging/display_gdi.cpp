@@ -1,4 +1,4 @@
-#include "imaging/display.h"
+#include "imaging/display_gdi.h"
 
 #include "platform/kernel.h"
 

@@ -23,25 +23,6 @@ void Put(uint8_t* palette, int index, uint8_t r, uint8_t g, uint8_t b)
     palette[3 * index + 2] = b;
 }
 
-// Types 5 and 7 come from data resources of the program, which this build
-// does not carry: their buffers stay zero, as they would without the resource.
-void LoadPaletteResource(uint8_t* palette, const char* name)
-{
-#ifdef _WIN32
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(module, name, reinterpret_cast<LPCSTR>(RT_RCDATA));
-    if (found == nullptr || SizeofResource(module, found) < 85 + PALETTE_BYTES)
-        return;
-    HGLOBAL loaded = LoadResource(module, found);
-    if (const void* bytes = loaded ? LockResource(loaded) : nullptr)
-        std::memcpy(palette, static_cast<const uint8_t*>(bytes) + 85, PALETTE_BYTES);
-    FreeResource(loaded);
-#else
-    (void)palette;
-    (void)name;
-#endif
-}
-
 }  // namespace
 
 int GetDefaultPalette(uint8_t* palette, int* bits, int type)
@@ -88,11 +69,10 @@ int GetDefaultPalette(uint8_t* palette, int* bits, int type)
                     Put(p, r * 32 + g * 4 + b, fourLevels[r], eightLevels[g], fourLevels[b]);
         break;
     case 5:
-        count = 216;
-        LoadPaletteResource(p, "Palette216");
-        break;
     case 7:
-        LoadPaletteResource(p, "Palette256G");
+        // Palettes of data resources that this program does not carry:
+        // their colours stay zero. Nothing in the player asks for them.
+        count = type == 5 ? 216 : 256;
         break;
     case 8:
         for (int i = 0; i < 256; ++i)

@@ -21,15 +21,3 @@ int GetDibPalette(const BITMAPINFOHEADER* dib, uint8_t* palette);
 // The entry equal to the colour, else the nearest by weighted distance; the
 // lowest index wins ties.
 int FindPaletteColour(int red, int green, int blue, const uint8_t* palette, int count);
-
-#ifdef _WIN32
-// The palette selection of one drawing operation, restored afterwards.
-struct PALSTATE {
-    HPALETTE palette;
-    HPALETTE previousPalette;
-    LOGPALETTE* logPalette;
-};
-
-int RealizeWindowPalette(HDC dc, PALSTATE* state, const uint8_t* palette, int count);
-void UnrealizeWindowPalette(HDC dc, PALSTATE* state);
-#endif

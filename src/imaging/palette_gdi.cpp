@@ -1,6 +1,23 @@
-#include <cstdlib>
+#include "imaging/palette_gdi.h"
 
-#include "imaging/palette.h"
+#include "platform/memory.h"
+
+LOGPALETTE* CreateLogPalette(const uint8_t* palette, int count)
+{
+    auto* log = static_cast<LOGPALETTE*>(
+        HeapAllocZeroed(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * static_cast<size_t>(count)));
+    if (log == nullptr)
+        return nullptr;
+    log->palVersion = 0x300;
+    log->palNumEntries = static_cast<WORD>(count);
+    for (int i = 0; i < count; ++i) {
+        log->palPalEntry[i].peRed = palette[3 * i];
+        log->palPalEntry[i].peGreen = palette[3 * i + 1];
+        log->palPalEntry[i].peBlue = palette[3 * i + 2];
+        log->palPalEntry[i].peFlags = 0;
+    }
+    return log;
+}
 
 int RealizeWindowPalette(HDC dc, PALSTATE* state, const uint8_t* palette, int count)
 {
@@ -16,18 +33,9 @@ int RealizeWindowPalette(HDC dc, PALSTATE* state, const uint8_t* palette, int co
         count = 256;
     else if (count > 2 && count < 16)
         count = 16;
-    auto* log = static_cast<LOGPALETTE*>(
-        std::calloc(1, sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * static_cast<size_t>(count)));
+    LOGPALETTE* log = CreateLogPalette(palette, count);
     if (log == nullptr)
         return 0;
-    log->palVersion = 0x300;
-    log->palNumEntries = static_cast<WORD>(count);
-    for (int i = 0; i < count; ++i) {
-        log->palPalEntry[i].peRed = palette[3 * i];
-        log->palPalEntry[i].peGreen = palette[3 * i + 1];
-        log->palPalEntry[i].peBlue = palette[3 * i + 2];
-        log->palPalEntry[i].peFlags = 0;
-    }
     state->logPalette = log;
     state->palette = CreatePalette(log);
     if (state->palette) {
@@ -43,7 +51,7 @@ void UnrealizeWindowPalette(HDC dc, PALSTATE* state)
         SelectPalette(dc, state->previousPalette, FALSE);
     if (state->palette)
         DeleteObject(state->palette);
-    std::free(state->logPalette);
+    HeapRelease(state->logPalette);
     state->palette = nullptr;
     state->previousPalette = nullptr;
     state->logPalette = nullptr;

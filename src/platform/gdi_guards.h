@@ -45,6 +45,21 @@ private:
     HDC dc_;
 };
 
+// The DC of a WM_PAINT; EndPaint with the PAINTSTRUCT that BeginPaint filled.
+class PaintDcGuard {
+public:
+    explicit PaintDcGuard(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    ~PaintDcGuard() { EndPaint(window_, &paint_); }
+    PaintDcGuard(const PaintDcGuard&) = delete;
+    PaintDcGuard& operator=(const PaintDcGuard&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
+
 // A GDI object the routine created; DeleteObject.
 template <typename T>
 class GdiObjectGuard {
@@ -75,7 +90,12 @@ private:
 // An object selected into a DC; selects the previous one back.
 class SelectGuard {
 public:
-    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), previous_(dc && object ? SelectObject(dc, object) : nullptr) {}
+    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), previous_(dc && object ? SelectObject(dc, object) : nullptr)
+    {
+        // A failed select leaves nothing to put back.
+        if (previous_ == HGDI_ERROR)
+            previous_ = nullptr;
+    }
     ~SelectGuard()
     {
         if (previous_)
@@ -84,7 +104,7 @@ public:
     SelectGuard(const SelectGuard&) = delete;
     SelectGuard& operator=(const SelectGuard&) = delete;
     // False when the object could not be selected.
-    explicit operator bool() const { return previous_ != nullptr && previous_ != HGDI_ERROR; }
+    explicit operator bool() const { return previous_ != nullptr; }
 
 private:
     HDC dc_;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/kernel.h"
+#include "platform/memory.h"
 
 // A lock on a movable memory block, seen as a T. Unlocks when it goes.
 template <typename T = unsigned char>
@@ -39,7 +40,7 @@ public:
     ~GlobalBlockGuard()
     {
         if (mem_)
-            GlobalFree(mem_);
+            MovableFree(mem_);
     }
     GlobalBlockGuard(const GlobalBlockGuard&) = delete;
     GlobalBlockGuard& operator=(const GlobalBlockGuard&) = delete;
@@ -52,7 +53,7 @@ public:
     void reset(HGLOBAL mem = nullptr)
     {
         if (mem_)
-            GlobalFree(mem_);
+            MovableFree(mem_);
         mem_ = mem;
     }
 
@@ -64,7 +65,7 @@ private:
 class HeapGuard {
 public:
     explicit HeapGuard(void* ptr = nullptr) : ptr_(ptr) {}
-    ~HeapGuard() { std::free(ptr_); }
+    ~HeapGuard() { HeapRelease(ptr_); }
     HeapGuard(const HeapGuard&) = delete;
     HeapGuard& operator=(const HeapGuard&) = delete;
     HeapGuard(HeapGuard&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
@@ -73,7 +74,7 @@ public:
     void* release() { return std::exchange(ptr_, nullptr); }
     void reset(void* ptr = nullptr)
     {
-        std::free(ptr_);
+        HeapRelease(ptr_);
         ptr_ = ptr;
     }
 

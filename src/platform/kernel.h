@@ -2,7 +2,7 @@
 // On Windows this is <windows.h>; elsewhere kernel_native.cpp stands in for
 // the few calls the core makes: movable memory, the old-style file calls, and
 // the little of USER that the block store touches (a list box as an ordered
-// index, window user data, screen metrics).
+// index, window user data, screen metrics, the cursor).
 #pragma once
 
 #ifdef _WIN32
@@ -46,6 +46,7 @@ typedef struct NativeBrush* HBRUSH;
 typedef struct NativeFont* HFONT;
 typedef struct NativePalette* HPALETTE;
 typedef struct NativeInstance* HINSTANCE;
+typedef struct NativeCursor* HCURSOR;
 
 #ifndef TRUE
 #define TRUE 1
@@ -134,5 +135,11 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 BOOL IsWindow(HWND window);
 int GetSystemMetrics(int index);
+
+// The cursor: there is none natively.
+#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(static_cast<WORD>(i))))
+HINSTANCE GetModuleHandleA(LPCSTR name);
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
 
 #endif

@@ -28,20 +28,6 @@ std::unordered_set<NativeGlobal*>& LiveGlobals()
     return live;
 }
 
-long failCountdown = -1;
-
-bool AllocationFails()
-{
-    if (failCountdown < 0)
-        return false;
-    if (failCountdown == 0) {
-        failCountdown = -1;
-        return true;
-    }
-    --failCountdown;
-    return false;
-}
-
 NativeGlobal* Known(HGLOBAL mem)
 {
     if (mem == nullptr || LiveGlobals().count(mem) == 0)
@@ -51,14 +37,8 @@ NativeGlobal* Known(HGLOBAL mem)
 
 }  // namespace
 
-void NativeFailAllocation(long after) { failCountdown = after; }
-
-long NativeLiveGlobals() { return static_cast<long>(LiveGlobals().size()); }
-
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
-    if (AllocationFails())
-        return nullptr;
     // Windows hands out a block even for 0 bytes when it is movable; keep a
     // real allocation so that the sanitizers see every access. calloc gives
     // large zeroed blocks without touching them.
@@ -74,7 +54,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags)
 {
     NativeGlobal* mem = Known(handle);
-    if (mem == nullptr || AllocationFails())
+    if (mem == nullptr)
         return nullptr;
     if (bytes <= mem->size) {
         // Shrinking gives memory back; the C library may keep the data in
@@ -300,6 +280,29 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// No screen natively: tools that need a size pass their own.
-int GetSystemMetrics(int /*index*/) { return 0; }
+namespace {
+int screenWidth, screenHeight;
+}  // namespace
+
+void NativeSetScreenSize(int width, int height)
+{
+    screenWidth = width;
+    screenHeight = height;
+}
+
+// No screen natively: 0 x 0 unless a test sets a size.
+int GetSystemMetrics(int index)
+{
+    switch (index) {
+    case SM_CXSCREEN: return screenWidth;
+    case SM_CYSCREEN: return screenHeight;
+    default: return 0;
+    }
+}
+
+HINSTANCE GetModuleHandleA(LPCSTR) { return nullptr; }
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR) { return nullptr; }
+
+HCURSOR SetCursor(HCURSOR) { return nullptr; }
 #endif

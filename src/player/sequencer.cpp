@@ -5,15 +5,17 @@
 #include <cstring>
 
 #include "effects/effect.h"
-#include "imaging/composite.h"
+#include "imaging/composite_gdi.h"
 #include "imaging/dib.h"
 #include "imaging/display.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/gdi_guards.h"
+#include "platform/memory.h"
+#include "player/placement.h"
 #include "player/slide.h"
 #include "player/text.h"
-#include "shell/messages.h"
+#include "player/messages.h"
 #include "show/blockstore.h"
 
 namespace {
@@ -25,24 +27,25 @@ UINT_PTR RealSetTimer(HWND window, UINT_PTR id, UINT milliseconds)
 
 BOOL RealKillTimer(HWND window, UINT_PTR id) { return KillTimer(window, id); }
 
-// Whether some block held the show since it last started over at its HEAD
-// block. A pass in which every block moved on at once ends in a short pause.
-bool showHeld;
-
 constexpr int32_t NO_CLEAR = EFFECT_NCLEAR;
 constexpr uint32_t ANIMATIONS_OF_SLIDE = ANIM_ENDS_WITH_SLIDE;
 constexpr uint32_t ANIMATIONS_OF_SHOW = ANIM_ENDS_WITH_SHOW;
 
-// Stand-in until animations arrive (issue 17 of the plan): no animation
-// window runs yet, so there is none to end.
+// No animation window runs yet, so there is none to end.
 void DestroyAllAnimations(HWND, unsigned long) {}
 
 HWND BlockList(HWND window) { return GetDlgItem(window, BLOCKLIST_ID); }
 
 void PostStep(HWND window, WPARAM step) { PostMessageA(window, WM_TIMER, step, 0); }
 
-// A block that cannot start: nothing is set up and no next step follows.
-void PostFailure(HWND window) { PostMessageA(window, WM_COMMAND, 1, 0); }
+// A block that cannot start: it says so with WM_COMMAND(1), sets nothing up
+// and the show moves on. Such a block does not hold the show, so a show
+// whose every block fails still pauses at its HEAD block for input.
+void FailBlock(HWND window)
+{
+    PostMessageA(window, WM_COMMAND, 1, 0);
+    PostStep(window, STEP_NEXTBLOCK);
+}
 
 void Kill(HWND window, UINT_PTR* timer)
 {
@@ -99,7 +102,7 @@ void StartPicture(HWND window, BLOCKSET* set)
     else
         picture = DuplicateObject(block.payload);
     if (picture == nullptr) {
-        PostFailure(window);
+        FailBlock(window);
         return;
     }
 
@@ -118,14 +121,14 @@ void StartPicture(HWND window, BLOCKSET* set)
             crop.bottom = crop.top + screenHeight;
         }
         if (HGLOBAL cropped = CropImage(picture, crop)) {
-            GlobalFree(picture);
+            MovableFree(picture);
             picture = cropped;
         }
     }
 
     if (!InitImageStatus(&set->status, picture, imag.effectIn, imag.effectOut, imag.speed, imag.holdTime,
                          set->backgroundBrush)) {
-        PostFailure(window);
+        FailBlock(window);
         return;
     }
 
@@ -133,14 +136,15 @@ void StartPicture(HWND window, BLOCKSET* set)
     if (GetBitmapDimensions(block.payload, &w, &h, nullptr, nullptr)) {
         int x = 0, y = 0;
         GetImageOrigin(&x, &y, &block);
-        SaveArea(window, set, RECT{x - 1, y - 1, x + w + 1, y + h + 1});
+        const int64_t left = x, top = y;
+        SaveArea(window, set, ScreenRect(left - 1, top - 1, left + w + 1, top + h + 1));
     }
 
     block.cellTimer = sequencerTimers.set(window, TIMER_CELL, CellPeriod(imag.speed));
     block.secondTimer = sequencerTimers.set(window, TIMER_SECOND, 1000);
     const auto displayTime = static_cast<uint32_t>(imag.displayTime);
     block.advanceTimer = displayTime > 1 ? sequencerTimers.set(window, TIMER_ADVANCE, DisplayPeriod(displayTime)) : 0;
-    showHeld = true;
+    set->showHeld = 1;
 }
 
 void StartText(HWND window, BLOCKSET* set)
@@ -158,23 +162,20 @@ void StartText(HWND window, BLOCKSET* set)
                         static_cast<uint32_t>(text.boxWidth), static_cast<uint32_t>(text.boxHeight),
                         static_cast<uint32_t>(text.margin))) {
         // The status holds the font, which the next block releases.
-        PostFailure(window);
+        FailBlock(window);
         return;
     }
 
     int x = 0, y = 0;
     GetTextOrigin(&x, &y, &block, &set->status);
-    RECT saved = set->status.boxRect;
-    OffsetRect(&saved, x, y);
     const bool across = text.mode == TEXT_LINE_ACROSS || text.mode == TEXT_SCROLL_ACROSS;
-    InflateRect(&saved, across ? 0 : text.margin, text.margin);
-    SaveArea(window, set, saved);
+    SaveArea(window, set, TextArea(set->status, x, y, across ? 0 : set->status.margin, set->status.margin));
 
     block.cellTimer = sequencerTimers.set(window, TIMER_CELL, CellPeriod(text.speed));
     block.secondTimer = sequencerTimers.set(window, TIMER_SECOND, 1000);
     const auto displayTime = static_cast<uint32_t>(text.displayTime);
     block.advanceTimer = displayTime != 0 ? sequencerTimers.set(window, TIMER_ADVANCE, DisplayPeriod(displayTime)) : 0;
-    showHeld = true;
+    set->showHeld = 1;
 }
 
 void NextBlock(HWND window, BLOCKSET* set)
@@ -191,7 +192,10 @@ void NextBlock(HWND window, BLOCKSET* set)
     if (++set->current >= set->blockCount)
         set->current = 0;
     if (!GetBlock(BlockList(window), set->current, &block)) {
-        PostFailure(window);
+        // Nothing to start; the next block is tried after the idle pause, so
+        // that a list that cannot be read does not keep the queue busy.
+        PostMessageA(window, WM_COMMAND, 1, 0);
+        sequencerTimers.set(window, TIMER_IDLE, IDLE_PAUSE_MS);
         return;
     }
 
@@ -199,11 +203,11 @@ void NextBlock(HWND window, BLOCKSET* set)
     case TAG_HEAD:
         // The show starts over.
         DestroyAllAnimations(window, ANIMATIONS_OF_SHOW);
-        if (showHeld)
+        if (set->showHeld)
             PostStep(window, STEP_NEXTBLOCK);
         else
             sequencerTimers.set(window, TIMER_IDLE, IDLE_PAUSE_MS);
-        showHeld = false;
+        set->showHeld = 0;
         break;
     case TAG_IMAG:
         StartPicture(window, set);
@@ -211,9 +215,8 @@ void NextBlock(HWND window, BLOCKSET* set)
     case TAG_TEXT:
         StartText(window, set);
         break;
-    // Sounds (APPLETPlaySound), applets (APPLETInitApplet) and animations
-    // (AddAnimBlock) take over here with their own issues; until then they
-    // are skipped like unknown blocks.
+    // Sounds, applets and animations do not play yet: they are skipped like
+    // blocks of unknown types.
     default:
         PostStep(window, STEP_NEXTBLOCK);
         break;
@@ -293,7 +296,7 @@ void ReleaseCurrentBlock(HWND window, BLOCKSET* set)
     Kill(window, &block.advanceTimer);
     STATUS& status = set->status;
     if (status.picture) {
-        GlobalFree(status.picture);
+        MovableFree(status.picture);
         status.picture = nullptr;
     }
     if (status.font) {
@@ -301,8 +304,6 @@ void ReleaseCurrentBlock(HWND window, BLOCKSET* set)
         status.font = nullptr;
     }
     DestroyStatus(&status);
-    // The applet record is freed and cleared here once applets run (issue 14
-    // of the plan).
     if (set->savedScreen) {
         DeleteObject(set->savedScreen);
         set->savedScreen = nullptr;
@@ -324,7 +325,7 @@ void StartShow(HWND window)
             set->current = -1;
             std::memset(&set->block, 0, sizeof set->block);
             std::memset(&set->status, 0, sizeof set->status);
-            showHeld = true;
+            set->showHeld = 1;
             PostStep(window, STEP_NEXTBLOCK);
         }
         UnlockBlockSet(window);

@@ -4,12 +4,8 @@
 #pragma once
 
 #include "platform/kernel.h"
+#include "player/messages.h"
 #include "show/block.h"
-
-// Pause after a pass over the show in which no block held it, so that input
-// still reaches the window between passes.
-constexpr UINT_PTR TIMER_IDLE = 103;
-constexpr UINT IDLE_PAUSE_MS = 100;
 
 // The window timers the sequencer sets; tests stand in for them to drive the
 // show tick by tick.

@@ -7,19 +7,18 @@
 
 #include "effects/effect.h"
 #include "imaging/dib.h"
-#include "imaging/palette.h"
-#include "shell/messages.h"
+#include "imaging/palette_gdi.h"
+#include "platform/memory.h"
+#include "player/messages.h"
+#include "player/placement.h"
 
 namespace {
 
 // An effect operation with the slide palette realised around it.
 int16_t Run(EFFECTOPERATION operation, STATUS* status)
 {
-    PALSTATE palette;
-    RealizeWindowPalette(status->dc, &palette, status->palette, PaletteColours(status->colourBits));
-    const int16_t result = operation(status);
-    UnrealizeWindowPalette(status->dc, &palette);
-    return result;
+    PaletteRealization palette(status->dc, status->palette, PaletteColours(status->colourBits));
+    return operation(status);
 }
 
 void PostSlideDone(HWND window) { PostMessageA(window, WM_TIMER, STEP_SLIDEDONE, 0); }
@@ -109,12 +108,12 @@ int16_t DestroyStatus(STATUS* status)
         DeleteObject(status->bitmap);
         status->bitmap = nullptr;
     }
-    std::free(status->workA);
+    HeapRelease(status->workA);
     status->workA = nullptr;
-    std::free(status->workB);
+    HeapRelease(status->workB);
     status->workB = nullptr;
     if (status->text) {
-        GlobalFree(status->text);
+        MovableFree(status->text);
         status->text = nullptr;
     }
     return 1;
@@ -126,35 +125,12 @@ int GetImageOrigin(int* x, int* y, const BLOCK* block)
     int w = 0, h = 0;
     if (block->tag != TAG_IMAG || !GetBitmapDimensions(block->payload, &w, &h, nullptr, nullptr))
         return 0;
-    // In 64 bits: the offsets come from the show file.
-    const int64_t sw = GetSystemMetrics(SM_CXSCREEN);
-    const int64_t sh = GetSystemMetrics(SM_CYSCREEN);
     const SCRIMAG& imag = block->imag;
     int64_t px, py;
-    switch (imag.position) {
-    case POSITION_TOP_LEFT:
-        px = imag.x;
-        py = imag.y;
-        break;
-    case POSITION_TOP_RIGHT:
-        px = sw - w + imag.x - 2;
-        py = imag.y;
-        break;
-    case POSITION_BOTTOM_LEFT:
-        px = imag.x;
-        py = sh - h + imag.y - 2;
-        break;
-    case POSITION_BOTTOM_RIGHT:
-        px = sw - w + imag.x - 2;
-        py = sh - h + imag.y - 2;
-        break;
-    default:
-        px = sw / 2 - w / 2 + imag.x;
-        py = sh / 2 - h / 2 + imag.y;
-        break;
-    }
+    PlaceOnScreen(imag.position, imag.x, imag.y, w, h, 0, GetSystemMetrics(SM_CXSCREEN),
+                  GetSystemMetrics(SM_CYSCREEN), &px, &py);
     // No negative position; no clamp at the right or bottom edge.
-    *x = static_cast<int>(std::clamp<int64_t>(px, 0, INT32_MAX));
-    *y = static_cast<int>(std::clamp<int64_t>(py, 0, INT32_MAX));
+    *x = ScreenCoordinate(std::max<int64_t>(px, 0));
+    *y = ScreenCoordinate(std::max<int64_t>(py, 0));
     return 1;
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/kernel.h"
-#include "player/status.h"
+#include "effects/effect.h"
 #include "show/block.h"
 
 // Starts a slide's STATUS: zeroed, with its picture, effects and timings,

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "imaging/display.h"
-#include "imaging/palette.h"
+#include "imaging/palette_gdi.h"
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
 #include "player/slide.h"
-#include "shell/messages.h"
+#include "player/messages.h"
+#include "player/placement.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ int16_t InitTextStatus(STATUS* status, HFONT font, HBRUSH brush, HGLOBAL text, H
         return 0;
     // The text ends at its NUL, or where its block ends.
     const size_t length = strnlen(source.get(), GlobalSize(text));
-    GlobalBlockGuard copyMem(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, length + 1024));
+    GlobalBlockGuard copyMem(MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, length + 1024));
     if (!copyMem)
         return 0;
     GlobalLockGuard<char> copy(copyMem.get());
@@ -86,7 +87,10 @@ int16_t InitTextStatus(STATUS* status, HFONT font, HBRUSH brush, HGLOBAL text, H
         SIZE extent{};
         GetTextExtentPoint32A(dc.get(), copy.get(), static_cast<int>(n), &extent);
         status->alignment = static_cast<int32_t>(alignment);
-        status->margin = static_cast<int32_t>(margin);
+        // The box and the margin come from the show file.
+        status->margin = ScreenCoordinate(static_cast<int32_t>(margin));
+        boxWidth = static_cast<unsigned long>(ScreenCoordinate(std::max<int64_t>(static_cast<int32_t>(boxWidth), 0)));
+        boxHeight = static_cast<unsigned long>(ScreenCoordinate(std::max<int64_t>(static_cast<int32_t>(boxHeight), 0)));
         const LONG screenWidth = GetSystemMetrics(SM_CXSCREEN);
         const RECT line{0, 0, extent.cx, extent.cy};
         switch (mode) {
@@ -127,32 +131,10 @@ int GetTextOrigin(int* x, int* y, const BLOCK* block, const STATUS* status)
     const SCRTEXT& text = block->text;
     const int64_t tw = status->textRect.right - status->textRect.left;
     const int64_t th = status->textRect.bottom - status->textRect.top;
-    const int64_t m = text.margin;
     const int64_t sw = GetSystemMetrics(SM_CXSCREEN);
     const int64_t sh = GetSystemMetrics(SM_CYSCREEN);
     int64_t px, py;
-    switch (text.position) {
-    case POSITION_TOP_LEFT:
-        px = text.x + m;
-        py = text.y + m;
-        break;
-    case POSITION_TOP_RIGHT:
-        px = sw + text.x - 2 - (tw + m);
-        py = text.y + m;
-        break;
-    case POSITION_BOTTOM_LEFT:
-        px = text.x + m;
-        py = sh + text.y - 2 - (th + m);
-        break;
-    case POSITION_BOTTOM_RIGHT:
-        px = sw + text.x - 2 - (tw + m);
-        py = sh + text.y - 2 - (th + m);
-        break;
-    default:
-        px = sw / 2 + text.x - tw / 2;
-        py = sh / 2 + text.y - th / 2;
-        break;
-    }
+    PlaceOnScreen(text.position, text.x, text.y, tw, th, text.margin, sw, sh, &px, &py);
     if (Across(static_cast<uint32_t>(text.mode)))
         px = 0;
     px = std::max<int64_t>(px, 0);
@@ -160,20 +142,23 @@ int GetTextOrigin(int* x, int* y, const BLOCK* block, const STATUS* status)
     // Kept on the screen; a text wider than the screen goes left of it.
     px = std::min(px, sw - tw);
     py = std::min(py, sh - th);
-    *x = static_cast<int>(std::clamp<int64_t>(px, INT32_MIN, INT32_MAX));
-    *y = static_cast<int>(std::clamp<int64_t>(py, INT32_MIN, INT32_MAX));
+    *x = ScreenCoordinate(px);
+    *y = ScreenCoordinate(py);
     return 1;
+}
+
+RECT TextArea(const STATUS& status, int64_t x, int64_t y, int64_t mx, int64_t my)
+{
+    const RECT& box = status.boxRect;
+    return ScreenRect(box.left + x - mx, box.top + y - my, box.right + x + mx, box.bottom + y + my);
 }
 
 void HandleOnceTextCell(HWND window, HDC dc, STATUS* status, const SCRTEXT* header, HGLOBAL)
 {
-    PALSTATE palette;
-    RealizeWindowPalette(dc, &palette, status->palette, PaletteColours(status->colourBits));
+    PaletteRealization palette(dc, status->palette, PaletteColours(status->colourBits));
     const bool transparent = header->flags & TEXT_TRANSPARENT;
 
-    RECT area = status->boxRect;
-    OffsetRect(&area, status->x, status->y);
-    InflateRect(&area, status->margin, status->margin);
+    const RECT area = TextArea(*status, status->x, status->y, status->margin, status->margin);
     if (!status->cleared) {
         if (transparent) {
             FillRect(dc, &area, status->backgroundBrush);
@@ -235,5 +220,4 @@ void HandleOnceTextCell(HWND window, HDC dc, STATUS* status, const SCRTEXT* head
             SelectClipRgn(dc, nullptr);
         }
     }
-    UnrealizeWindowPalette(dc, &palette);
 }

@@ -3,17 +3,8 @@
 #pragma once
 
 #include "platform/kernel.h"
-#include "player/status.h"
+#include "effects/effect.h"
 #include "show/block.h"
-
-enum TextMode : uint32_t {
-    TEXT_LINE = 0,           // one line at the origin
-    TEXT_LINE_ACROSS = 1,    // one line in a box as wide as the screen
-    TEXT_SCROLL = 2,         // one line scrolling inside its own extent
-    TEXT_SCROLL_ACROSS = 3,  // one line scrolling across the screen
-    TEXT_BOX = 4,            // wrapped in a box of boxWidth x boxHeight
-    TEXT_COLUMN = 5,         // wrapped, boxWidth wide and as tall as it needs
-};
 
 constexpr int TEXT_SCROLL_STEP = 4;
 
@@ -24,5 +15,8 @@ int16_t InitTextStatus(STATUS* status, HFONT font, HBRUSH brush, HGLOBAL text, H
 // Where the text goes on the screen; 0 (and 0, 0) for a block that is not
 // a text.
 int GetTextOrigin(int* x, int* y, const BLOCK* block, const STATUS* status);
+// The status box moved to (x, y) and grown by mx and my pixels, within the
+// screen coordinate limit: the area a text slide covers.
+RECT TextArea(const STATUS& status, int64_t x, int64_t y, int64_t mx, int64_t my);
 // Draws one tick, with the status font selected into the DC.
 void HandleOnceTextCell(HWND window, HDC dc, STATUS* status, const SCRTEXT* header, HGLOBAL text);

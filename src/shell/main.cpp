@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "imaging/display.h"
+#include "imaging/display_gdi.h"
 #include "shell/runmodes.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)

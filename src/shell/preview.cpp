@@ -4,18 +4,18 @@
 #include <cstring>
 #include <string>
 
-#include "imaging/composite.h"
+#include "imaging/composite_gdi.h"
 #include "imaging/dib.h"
 #include "platform/gdi_guards.h"
 
-const BLOCK* previewBlock;
-int previewScroll;
-int previewColour = -1;
-// Red, green, blue, magenta, yellow, blue again, white.
-const COLORREF previewColours[7] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FF00FF,
-                                    0x0000FFFF, 0x00FF0000, 0x00FFFFFF};
-
 namespace {
+
+// The one preview window's state.
+const BLOCK* previewBlock;
+// How far the title has moved to the left, in pixels.
+int previewScroll;
+// The title colour's index; -1 picks a new one at the next paint.
+int previewColour = -1;
 
 void PaintPicture(HDC dc, const RECT& client)
 {
@@ -33,7 +33,7 @@ void PaintTitle(HDC dc, const RECT& client)
     if (previewColour == -1)
         previewColour = std::rand() % 7;
     SelectGuard select(dc, font.get());
-    SetTextColor(dc, previewColours[previewColour]);
+    SetTextColor(dc, PREVIEW_COLOURS[previewColour]);
     SetBkColor(dc, head.backgroundColour);
     const int length = static_cast<int>(text.size());
     TextOutA(dc, -previewScroll, 0, text.c_str(), length);
@@ -67,15 +67,13 @@ LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_PAINT: {
         RECT client;
         GetClientRect(window, &client);
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
+        PaintDcGuard dc(window);
         if (previewBlock) {
             if (previewBlock->head.hasPreview)
-                PaintPicture(dc, client);
+                PaintPicture(dc.get(), client);
             else
-                PaintTitle(dc, client);
+                PaintTitle(dc.get(), client);
         }
-        EndPaint(window, &paint);
         return 0;
     }
     case WM_DESTROY:

@@ -8,12 +8,11 @@
 
 constexpr UINT_PTR PREVIEW_TIMER = 4;
 
-// The HEAD block the window shows, or none when it could not be read.
-extern const BLOCK* previewBlock;
-// How far the title has moved to the left, in pixels.
-extern int previewScroll;
-// The title colour's index; -1 picks a new one at the next paint.
-extern int previewColour;
-extern const COLORREF previewColours[7];
+// The title's colours: red, green, blue, magenta, yellow, blue again, white;
+// each pass picks one at random.
+constexpr COLORREF PREVIEW_COLOURS[7] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FF00FF,
+                                         0x0000FFFF, 0x00FF0000, 0x00FFFFFF};
 
+// The window's creation parameter is the HEAD block to show (it stays the
+// caller's), or none when it could not be read.
 LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "animation/animation.h"
 #include "imaging/display.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/guards.h"
+#include "platform/system_guards.h"
 #include "shell/cmdline.h"
 #include "shell/configure.h"
 #include "shell/messages.h"
@@ -62,12 +62,10 @@ int RunFullScreen(HINSTANCE instance)
 {
     if (!RegisterSaverClass(instance, SaverClassName, ScreenSaverProc, LoadCursorA(instance, MAKEINTRESOURCEA(IDC_SAVER))))
         return 0;
-    InitializeAnimation();
     HWND window = CreateWindowExA(0, SaverClassName, szSaverAppName, WS_POPUP | WS_VISIBLE, 0, 0,
                                   GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
                                   instance, nullptr);
     if (window == nullptr) {
-        DeinitializeAnimation();
         UnregisterClassA(SaverClassName, instance);
         return 0;
     }
@@ -80,7 +78,7 @@ int RunFullScreen(HINSTANCE instance)
 
     bool loaded = false;
     bool filled = false;
-    GlobalBlockGuard mem(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BLOCKSET)));
+    GlobalBlockGuard mem(MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BLOCKSET)));
     if (mem) {
         GlobalLockGuard<BLOCKSET> set(mem.get());
         if (set) {
@@ -98,7 +96,6 @@ int RunFullScreen(HINSTANCE instance)
 
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     WPARAM result = RunMessageLoop();
-    DeinitializeAnimation();
     UnregisterClassA(SaverClassName, instance);
     return static_cast<int>(result);
 }
@@ -136,7 +133,7 @@ int RunPreview(HINSTANCE instance, const char* commandLine)
         int depth = 8;
         GetDefaultPalette(palette, &depth, PALETTE_STANDARD);
         if (HGLOBAL reduced = DitherDib(block.payload, palette, depth, 0)) {
-            GlobalFree(block.payload);
+            MovableFree(block.payload);
             block.payload = reduced;
         }
     }
@@ -144,12 +141,12 @@ int RunPreview(HINSTANCE instance, const char* commandLine)
     HWND window = CreateWindowExA(0, className.c_str(), szSaverAppName, WS_CHILD | WS_VISIBLE, 0, 0,
                                   rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, instance,
                                   loaded ? &block : nullptr);
-    if (window == nullptr) {
-        UnregisterClassA(className.c_str(), instance);
-        return 0;
-    }
-    WPARAM result = RunMessageLoop();
+    WPARAM result = 0;
+    if (window)
+        result = RunMessageLoop();
     UnregisterClassA(className.c_str(), instance);
+    if (loaded)
+        DestroyBlock(&block);
     return static_cast<int>(result);
 }
 
@@ -158,20 +155,17 @@ int RunPasswordChange(const char* commandLine)
     auto window = reinterpret_cast<HWND>(GetWindowArgument(commandLine));
     if (window == nullptr)
         window = GetForegroundWindow();
-    HMODULE library = LoadLibraryA("MPR.DLL");
-    if (library == nullptr) {
+    LibraryGuard library("MPR.DLL");
+    if (!library) {
         MessageBoxA(window, "Error loading library", "Message", MB_ICONINFORMATION);
         return 0;
     }
-    using ChangePassword = DWORD(WINAPI*)(LPCSTR, HWND, UINT, UINT);
-    auto change = reinterpret_cast<ChangePassword>(reinterpret_cast<void*>(GetProcAddress(library, "PwdChangePasswordA")));
+    auto change = library.Find<DWORD(WINAPI*)(LPCSTR, HWND, UINT, UINT)>("PwdChangePasswordA");
     if (change == nullptr) {
         MessageBoxA(window, "Damaged library", "Message", MB_ICONINFORMATION);
-        FreeLibrary(library);
         return 0;
     }
     change("SCRSAVE", window, 0, 0);
-    FreeLibrary(library);
     return 0;
 }
 

@@ -2,16 +2,21 @@
 
 #include <cstdlib>
 
+#include "platform/memory.h"
+#include "platform/system_guards.h"
 #include "player/sequencer.h"
 #include "shell/messages.h"
 #include "shell/runmodes.h"
 #include "show/blockstore.h"
 
+namespace {
+
+// 1 while a close request is being checked; input is ignored meanwhile.
 int verifying;
+// The cursor positions that mouse moves are compared with, by the window's
+// handling and by CheckForAbort; (-1, -1) until the first move.
 POINT mousePoint = {-1, -1};
 POINT abortPoint = {-1, -1};
-
-namespace {
 
 constexpr UINT MOUSE_FIRST = 0x200;
 constexpr UINT MOUSE_LAST = 0x209;
@@ -53,7 +58,7 @@ void ReleaseShow(HWND window)
         UnlockBlockSet(window);
     }
     if (auto mem = reinterpret_cast<HGLOBAL>(GetWindowLongPtrA(window, GWLP_USERDATA)))
-        GlobalFree(mem);
+        MovableFree(mem);
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
 }
 
@@ -69,6 +74,9 @@ LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARA
 {
     switch (message) {
     case WM_CREATE:
+        // A new saver window has seen no input yet.
+        verifying = 0;
+        mousePoint = abortPoint = POINT{-1, -1};
         TellSaverRunning(TRUE);
         break;
     case WM_SYSCOMMAND:
@@ -176,32 +184,27 @@ int CheckForAbort(HWND window)
 
 int VerifyPassword(HWND window)
 {
-    HKEY key;
-    if (RegOpenKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) != ERROR_SUCCESS)
-        return 1;
     BYTE value[16] = {};
-    DWORD size = 4;
     DWORD type = 0;
-    const LONG read = RegQueryValueExA(key, "ScreenSaveUsePassword", nullptr, &type, value, &size);
-    RegCloseKey(key);
-    if (read != ERROR_SUCCESS)
-        return 1;
+    {
+        RegistryKeyGuard key(HKEY_CURRENT_USER, "Control Panel\\Desktop");
+        if (!key)
+            return 1;
+        DWORD size = 4;
+        if (RegQueryValueExA(key.get(), "ScreenSaveUsePassword", nullptr, &type, value, &size) != ERROR_SUCCESS)
+            return 1;
+    }
     // Windows NT keeps the flag as text ("0" or "1"); a 32-bit value is read
     // as it is.
     const long inUse = type == REG_SZ ? std::atol(reinterpret_cast<const char*>(value))
                                       : static_cast<long>(*reinterpret_cast<const DWORD*>(value));
     if (inUse == 0)
         return 1;
-    HMODULE library = LoadLibraryA("PASSWORD.CPL");
-    if (library == nullptr)
+    LibraryGuard library("PASSWORD.CPL");
+    if (!library)
         return 1;
-    using Verify = BOOL(WINAPI*)(HWND);
-    auto verify = reinterpret_cast<Verify>(reinterpret_cast<void*>(GetProcAddress(library, "VerifyScreenSavePwd")));
-    if (verify == nullptr) {
-        FreeLibrary(library);
+    auto verify = library.Find<BOOL(WINAPI*)(HWND)>("VerifyScreenSavePwd");
+    if (verify == nullptr)
         return 1;
-    }
-    const int result = verify(window);
-    FreeLibrary(library);
-    return result;
+    return verify(window);
 }

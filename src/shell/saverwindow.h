@@ -4,13 +4,6 @@
 
 #include "platform/kernel.h"
 
-// 1 while a close request is being checked; input is ignored meanwhile.
-extern int verifying;
-// The cursor positions that mouse moves are compared with, by the window's
-// handling and by CheckForAbort; (-1, -1) until the first move.
-extern POINT mousePoint;
-extern POINT abortPoint;
-
 LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The saver window's default handling: input, close requests and the end of
 // the message loop.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/kernel.h"
-#include "player/status.h"
+#include "effects/effect.h"
 #include "show/format.h"
 
 struct APPLET;
@@ -16,7 +16,6 @@ struct BLOCK {
     uint32_t tag;
     HGLOBAL payload;             // preview picture, DIB, text, sound, script or animation
     int16_t number;              // 0 for HEAD; 0, 1, 2 ... for the others in file order
-    int16_t running;             // scratch result of IsAnimationRunning
     // The fixed header of the block's own type; the others stay zero. The
     // records are packed to their file layout; aligning each start keeps
     // every field naturally aligned.
@@ -52,4 +51,8 @@ struct BLOCKSET {
     APPLET* applet;
     HBITMAP savedScreen;         // screen under the current slide
     RECT savedRect;
+    // Whether some block held the show since it last started over at its
+    // HEAD block; a pass in which every block moved on at once ends in a
+    // short pause.
+    int32_t showHeld;
 };

@@ -25,9 +25,9 @@ void FreeObjectList(HGLOBAL list, int32_t count)
     for (int32_t i = 0; i < count; ++i) {
         APPLETOBJECT object{};
         if (HGLOBAL data = GetAppletObject(list, i, &object))
-            GlobalFree(data);
+            MovableFree(data);
     }
-    GlobalFree(list);
+    MovableFree(list);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ int AppendBlock(HWND list, BLOCKSET* set, const BLOCK* block)
 
 HGLOBAL AllocateBlock(HWND list, int index, const BLOCK* block)
 {
-    GlobalBlockGuard mem(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BLOCK)));
+    GlobalBlockGuard mem(MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BLOCK)));
     if (!mem)
         return nullptr;
     if (block != nullptr) {
@@ -137,7 +137,7 @@ int PutBlock(HWND list, int index, const BLOCK* block)
 int DestroyBlock(BLOCK* block)
 {
     if (block->payload)
-        GlobalFree(block->payload);
+        MovableFree(block->payload);
     FreeObjectList(block->pictures, block->pictureCount);
     FreeObjectList(block->sounds, block->soundCount);
     std::memset(block, 0, sizeof *block);
@@ -150,7 +150,7 @@ int FreeBlock(HWND list, int index)
     if (GetBlock(list, index, &block))
         DestroyBlock(&block);
     if (HGLOBAL mem = ItemMemory(list, index)) {
-        GlobalFree(mem);
+        MovableFree(mem);
         SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(index), 0);
     }
     return 0;

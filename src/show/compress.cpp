@@ -6,6 +6,8 @@
 
 #include "platform/guards.h"
 
+unsigned long inflateLimit = MAX_INFLATED_SIZE;
+
 namespace {
 
 constexpr unsigned CHUNK = 8192;
@@ -19,12 +21,12 @@ public:
     {
         Unlock();
         if (mem_)
-            GlobalFree(mem_);
+            MovableFree(mem_);
     }
 
     // The first block guesses four times the stream, a usual ratio for
     // pictures, so that most payloads need no reallocation at all.
-    explicit InflateTarget(unsigned long stored) : guess_(std::min(std::max(stored / 2 * 8, 8ul * CHUNK), MAX_INFLATED_SIZE)) {}
+    explicit InflateTarget(unsigned long stored) : guess_(std::min(std::max(stored / 2 * 8, 8ul * CHUNK), inflateLimit)) {}
 
     // Makes room for at least one more chunk; false when the bound or memory
     // is exhausted.
@@ -32,12 +34,12 @@ public:
     {
         if (data_ != nullptr && used_ < capacity_)
             return Point(z);
-        const unsigned long wanted = capacity_ ? std::min(capacity_ * 2, MAX_INFLATED_SIZE) : guess_;
+        const unsigned long wanted = capacity_ ? std::min(capacity_ * 2, inflateLimit) : guess_;
         if (wanted <= used_)
             return false;
         Unlock();
-        HGLOBAL grown = mem_ ? GlobalReAlloc(mem_, wanted, GMEM_MOVEABLE | GMEM_ZEROINIT)
-                             : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, wanted);
+        HGLOBAL grown = mem_ ? MovableReAlloc(mem_, wanted, GMEM_MOVEABLE | GMEM_ZEROINIT)
+                             : MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, wanted);
         if (grown == nullptr)
             return false;
         mem_ = grown;
@@ -55,7 +57,7 @@ public:
         if (mem_ == nullptr || used_ == 0)
             return nullptr;
         if (used_ < capacity_) {
-            HGLOBAL exact = GlobalReAlloc(mem_, used_, GMEM_MOVEABLE | GMEM_ZEROINIT);
+            HGLOBAL exact = MovableReAlloc(mem_, used_, GMEM_MOVEABLE | GMEM_ZEROINIT);
             if (exact == nullptr)
                 return nullptr;
             mem_ = exact;
@@ -200,7 +202,7 @@ void* CompressData(HGLOBAL input, long* length, int level)
     // One buffer that holds any stream this input can give, so deflate never
     // waits for room.
     unsigned long capacity = deflateBound(&z, inputLength) + 64;
-    HeapGuard out(std::malloc(capacity));
+    HeapGuard out(HeapAllocZeroed(capacity));
     if (out.get() == nullptr)
         return nullptr;
     auto* outBytes = static_cast<Bytef*>(out.get());

@@ -6,11 +6,11 @@
 #include <zlib.h>
 
 #include "platform/kernel.h"
+#include "show/limits.h"
 
-// No payload inflates beyond this: a show is untrusted input, and a small
-// stream must not be able to claim all memory. 256 MiB holds a 24-bit picture
-// of 9000 x 9000 pixels or a 4K animation of ten full frames.
-constexpr unsigned long MAX_INFLATED_SIZE = 256ul << 20;
+// No payload inflates beyond this many bytes; MAX_INFLATED_SIZE unless a test
+// lowers it to try the bound without inflating 256 MiB.
+extern unsigned long inflateLimit;
 
 // Inflates `*length` stored bytes from the file's current position. On
 // success `*length` holds the inflated length and the result is a zero-filled

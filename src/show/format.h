@@ -63,6 +63,57 @@ constexpr int POSITION_BOTTOM_RIGHT = 4;
 
 constexpr size_t SHOW_TEXT_FIELD = 262;
 
+// TEXT `mode`: how a text slide lays out its text.
+enum TextMode : uint32_t {
+    TEXT_LINE = 0,           // one line at the origin
+    TEXT_LINE_ACROSS = 1,    // one line in a box as wide as the screen
+    TEXT_SCROLL = 2,         // one line scrolling inside its own extent
+    TEXT_SCROLL_ACROSS = 3,  // one line scrolling across the screen
+    TEXT_BOX = 4,            // wrapped in a box of boxWidth x boxHeight
+    TEXT_COLUMN = 5,         // wrapped, boxWidth wide and as tall as it needs
+};
+
+// TEXT `alignment`.
+enum TextAlignment : int32_t {
+    ALIGN_LEFT = 0,
+    ALIGN_CENTRE = 1,
+    ALIGN_RIGHT = 2,
+};
+
+// IMAG `effectIn` and `effectOut`: the number of a transition effect. The
+// order, and the names the effects go by, are part of the format.
+constexpr int MAXEFFECT = 12;
+enum EffectNumber : int32_t {
+    EFFECT_NONE = 0,
+    EFFECT_SCRAMBLE = 1,
+    EFFECT_HSPLIT = 2,
+    EFFECT_NCLEAR = 3,
+    EFFECT_PLUMMET = 4,
+    EFFECT_FOURWAY = 5,
+    EFFECT_RANDOM = 6,
+    EFFECT_SANDBLAST = 7,
+    EFFECT_TILE = 8,
+    EFFECT_VSPLIT = 9,
+    EFFECT_WLEFT = 10,
+    EFFECT_WRIGHT = 11,
+};
+constexpr const char* EFFECT_NAMES[MAXEFFECT] = {
+    "None",          "Chaos and Order",   "Horizontal Split", "No Clear",
+    "Plummet",       "Quadrants",         "Random Effect",    "Sandstorm",
+    "Tile",          "Vertical Split",    "Wipe in from Left", "Wipe in from Right",
+};
+
+// True for a number that names an effect.
+constexpr bool IsEffectNumber(int32_t number) { return static_cast<uint32_t>(number) < MAXEFFECT; }
+
+// SOND and APPL sound `kind` values are TAG_WAVE and TAG_MIDI; the format
+// record at the start of a wave is PCM (format tag 1).
+constexpr uint16_t WAVE_FORMAT_PCM_TAG = 1;
+constexpr uint32_t WAVE_FORMAT_BYTES = 16;
+
+// APPL `stackSize`: smaller values (negative included) give this many.
+constexpr int32_t APPLET_MIN_STACK = 8192;
+
 #pragma pack(push, 1)
 
 // The 12 bytes every block starts with.

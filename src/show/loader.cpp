@@ -63,7 +63,7 @@ public:
     {
         if (bytes > static_cast<uint64_t>(length_))
             return nullptr;
-        GlobalBlockGuard mem(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes + extra)));
+        GlobalBlockGuard mem(MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes + extra)));
         if (!mem)
             return nullptr;
         if (bytes > 0) {
@@ -89,14 +89,9 @@ private:
     int64_t length_ = -1;
 };
 
-// Sets the saver's own invisible cursor on every return.
+// Sets the saver's own invisible cursor (resource 100) on every return.
 struct SaverCursorOnReturn {
-    ~SaverCursorOnReturn()
-    {
-#ifdef _WIN32
-        SetCursor(LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(100)));
-#endif
-    }
+    ~SaverCursorOnReturn() { SetCursor(LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(100))); }
 };
 
 // The preview picture after the HEAD header: a 40-byte header, the colour
@@ -217,7 +212,7 @@ bool ReadAppletObject(ShowFile& file, bool picture, bool compressed, uint64_t* r
     object.number = static_cast<int32_t>(stored.number);
     GlobalBlockGuard data;
     if (picture && compressed) {
-        HeapGuard buffer(std::malloc(static_cast<size_t>(stored.size) + 16));
+        HeapGuard buffer(HeapAllocZeroed(static_cast<size_t>(stored.size) + 16));
         if (buffer.get() == nullptr || !file.Read(buffer.get(), stored.size))
             return false;
         unsigned long length = stored.size;

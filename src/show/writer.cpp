@@ -49,6 +49,19 @@ void CopyText(char* field, size_t size, const char* text)
 
 }  // namespace
 
+ShowBytes ShowTakeDib(HGLOBAL dib)
+{
+    ShowBytes bytes;
+    if (dib == nullptr)
+        return bytes;
+    if (const auto* p = static_cast<const uint8_t*>(GlobalLock(dib))) {
+        bytes.assign(p, p + GlobalSize(dib));
+        GlobalUnlock(dib);
+    }
+    MovableFree(dib);
+    return bytes;
+}
+
 SCRHEAD ShowDefaultHead(const char* title, COLORREF background)
 {
     SCRHEAD head{};
@@ -63,7 +76,7 @@ SCRHEAD ShowDefaultHead(const char* title, COLORREF background)
 
 bool ShowCompress(const ShowBytes& data, ShowBytes* stream)
 {
-    GlobalBlockGuard input(GlobalAlloc(GMEM_MOVEABLE, data.size() ? data.size() : 1));
+    GlobalBlockGuard input(MovableAlloc(GMEM_MOVEABLE, data.size() ? data.size() : 1));
     if (!input)
         return false;
     if (!data.empty()) {
@@ -77,7 +90,7 @@ bool ShowCompress(const ShowBytes& data, ShowBytes* stream)
     if (out == nullptr)
         return false;
     stream->assign(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + length);
-    std::free(out);
+    HeapRelease(out);
     return true;
 }
 

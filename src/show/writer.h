@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/dib.h"
 #include "show/format.h"
 
 using ShowBytes = std::vector<uint8_t>;
@@ -22,6 +23,16 @@ struct SHOWOBJECT {
     uint32_t kind;    // TAG_PICT for pictures, TAG_WAVE or TAG_MIDI for sounds
     ShowBytes data;   // a packed DIB, or the sound data
 };
+
+// The bytes of a packed DIB in a movable block; the block is freed. Empty
+// for none.
+ShowBytes ShowTakeDib(HGLOBAL dib);
+// The bytes of a DIB painted by a colour function (see PaintDib).
+template <typename Colour>
+ShowBytes ShowPaintDib(int width, int height, const uint8_t* palette, int bits, Colour colour)
+{
+    return ShowTakeDib(PaintDib(width, height, palette, bits, colour));
+}
 
 // A HEAD header with the defaults of a new show.
 SCRHEAD ShowDefaultHead(const char* title, COLORREF background);

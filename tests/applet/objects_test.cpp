@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "applet/objects.h"
+#include "platform/memory.h"
 #include "show/format.h"
 
 namespace {
@@ -12,10 +13,10 @@ protected:
         for (int32_t i = 0; i < count; ++i) {
             APPLETOBJECT o;
             if (HGLOBAL data = GetAppletObject(list, i, &o))
-                GlobalFree(data);
+                MovableFree(data);
         }
         if (list)
-            GlobalFree(list);
+            MovableFree(list);
     }
 
     void Add(int32_t number)
@@ -23,7 +24,7 @@ protected:
         APPLETOBJECT o{};
         o.tag = TAG_PICT;
         o.number = number;
-        o.data = GlobalAlloc(GMEM_MOVEABLE, 8 + number % 5);
+        o.data = MovableAlloc(GMEM_MOVEABLE, 8 + number % 5);
         ASSERT_EQ(AddAppletObject(&list, &count, &o), 1);
     }
 
@@ -66,7 +67,7 @@ TEST_F(ObjectList, LookupStopsAtARecordWithoutData)
     ASSERT_EQ(PutAppletObject(list, 0, &hole), 1);
     APPLETOBJECT found;
     EXPECT_EQ(FindNumberedAppletObject(&found, list, count, 2), 0);
-    GlobalFree(data);
+    MovableFree(data);
 }
 
 TEST_F(ObjectList, NewNumbersFillTheFirstGap)
@@ -74,14 +75,14 @@ TEST_F(ObjectList, NewNumbersFillTheFirstGap)
     Add(1);
     Add(2);
     Add(4);
-    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, 12);
+    HGLOBAL data = MovableAlloc(GMEM_MOVEABLE, 12);
     APPLETOBJECT o;
     ASSERT_EQ(MakeNewAppletObject(&o, list, count, data, TAG_WAVE), 1);
     EXPECT_EQ(o.number, 3);
     EXPECT_EQ(o.tag, TAG_WAVE);
     EXPECT_EQ(o.size, 12u);
     EXPECT_EQ(o.data, data);
-    GlobalFree(data);
+    MovableFree(data);
 }
 
 TEST_F(ObjectList, NewNumbersRunOutAt16383)
@@ -89,12 +90,12 @@ TEST_F(ObjectList, NewNumbersRunOutAt16383)
     // Every number taken, in descending order, so that the search rescans
     // many times. The records are laid out at once rather than appended.
     count = 16383;
-    list = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(APPLETOBJECT) * count);
+    list = MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(APPLETOBJECT) * count);
     {
         auto* records = static_cast<APPLETOBJECT*>(GlobalLock(list));
         for (int32_t i = 0; i < count; ++i) {
             records[i].number = count - i;
-            records[i].data = GlobalAlloc(GMEM_MOVEABLE, 1);
+            records[i].data = MovableAlloc(GMEM_MOVEABLE, 1);
         }
         GlobalUnlock(list);
     }

@@ -20,22 +20,14 @@ constexpr int OX = 7, OY = 5;  // where the slide sits on the canvas
 
 COLORREF Coded(int x, int y) { return RGB(10 + x, 20 + y, 200); }
 
-HGLOBAL Picture(int w, int h)
-{
-    HGLOBAL mem = CreateDib(w, h, nullptr, 24);
-    GlobalLockGuard<BITMAPINFOHEADER> dib(mem);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            PutDibPixel(dib.get(), x, y, Coded(x, y));
-    return mem;
-}
+HGLOBAL Picture(int w, int h) { return PaintDib(w, h, nullptr, 24, Coded); }
 
 class Effects : public testing::Test {
 protected:
     void Slide(int w, int h)
     {
         if (status.picture)
-            GlobalFree(status.picture);
+            MovableFree(status.picture);
         status = STATUS{};
         status.dc = canvas.dc;
         status.x = OX;
@@ -47,12 +39,12 @@ protected:
     }
     void TearDown() override
     {
-        std::free(status.workA);
-        std::free(status.workB);
+        HeapRelease(status.workA);
+        HeapRelease(status.workB);
         if (status.bitmap)
             DeleteObject(status.bitmap);
         if (status.picture)
-            GlobalFree(status.picture);
+            MovableFree(status.picture);
         DeleteObject(brush);
     }
 
@@ -120,7 +112,7 @@ TEST_F(Effects, CompletePhasesLeaveExactPictures)
             EXPECT_TRUE(ShowsPicture());
         else
             EXPECT_TRUE(ShowsBackground());
-        std::free(status.workA);
+        HeapRelease(status.workA);
         status.workA = nullptr;
     }
 }
@@ -294,7 +286,7 @@ TEST_F(Effects, LeavingFamiliesReadTheSlidesOwnPicture)
         e.setup(&status);
         UntilDone(e.appear);
         e.close(&status);
-        std::free(status.workA);
+        HeapRelease(status.workA);
         status.workA = nullptr;
 
         Slide(30, 20);
@@ -318,8 +310,8 @@ TEST_F(Effects, CutOffSlideLeavesNoTableToOverrun)
         Slide(64, 48);
         e.setup(&status);
         e.appear(&status);
-        std::free(status.workA);
-        std::free(status.workB);
+        HeapRelease(status.workA);
+        HeapRelease(status.workB);
         status.workA = status.workB = nullptr;
         Slide(16, 16);
         EXPECT_GT(UntilDone(e.appear), 0) << "an appear without its table ends";

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "imaging/composite.h"
+#include "imaging/composite_gdi.h"
 #include "imaging/dib.h"
-#include "imaging/palette.h"
+#include "imaging/palette_gdi.h"
 #include "platform/gdi_guards.h"
 #include "support/test_canvas.h"
 #include "support/test_dib.h"

@@ -191,7 +191,7 @@ TEST(CopyBitmapToHandle, CopiesAFrameOutOfALargerBlock)
             PutDibPixel(frame.header, x, y, x + y);
     // The frame inside a bigger payload, after some other bytes.
     const SIZE_T size = GlobalSize(frame.mem);
-    GlobalBlockGuard payload(GlobalAlloc(GMEM_MOVEABLE, 64 + size));
+    GlobalBlockGuard payload(MovableAlloc(GMEM_MOVEABLE, 64 + size));
     GlobalLockGuard<uint8_t> bytes(payload.get());
     std::memset(bytes.get(), 0xEE, 64);
     std::memcpy(bytes.get() + 64, frame.header, size);
@@ -208,7 +208,7 @@ TEST(CopyBitmapToHandle, CopiesAFrameOutOfALargerBlock)
 
 TEST(DuplicateObject, CopiesAnyBlock)
 {
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, 33);
+    HGLOBAL mem = MovableAlloc(GMEM_MOVEABLE, 33);
     std::memset(GlobalLockGuard<uint8_t>(mem).get(), 0x5C, 33);
     HGLOBAL copy = DuplicateObject(mem);
     ASSERT_NE(copy, nullptr);
@@ -216,14 +216,14 @@ TEST(DuplicateObject, CopiesAnyBlock)
     EXPECT_EQ(GlobalSize(copy), 33u);
     EXPECT_EQ(GlobalLockGuard<uint8_t>(copy).get()[32], 0x5C);
     EXPECT_EQ(DuplicateObject(nullptr), nullptr);
-    GlobalFree(copy);
-    GlobalFree(mem);
+    MovableFree(copy);
+    MovableFree(mem);
 }
 
 TEST(WriteObject, WritesTheWholeBlock)
 {
     const std::string path = testing::TempDir() + "vistrel-writeobject.bin";
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, 1000);
+    HGLOBAL mem = MovableAlloc(GMEM_MOVEABLE, 1000);
     std::memset(GlobalLockGuard<uint8_t>(mem).get(), 0x42, 1000);
     ASSERT_EQ(WriteObject(nullptr, path.c_str(), mem), 1);
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -235,7 +235,7 @@ TEST(WriteObject, WritesTheWholeBlock)
     std::remove(path.c_str());
     // A path that cannot be created leaves nothing behind.
     EXPECT_EQ(WriteObject(nullptr, (testing::TempDir() + "no-such-dir/x/y.bin").c_str(), mem), 0);
-    GlobalFree(mem);
+    MovableFree(mem);
 }
 
 TEST(Rect, WidthAndDepth)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "imaging/palette.h"
+#include "imaging/palette_gdi.h"
 
 namespace {
 

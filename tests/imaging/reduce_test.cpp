@@ -7,6 +7,7 @@
 #include "imaging/dib.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
+#include "platform/memory.h"
 #include "support/test_dib.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(Reduce, DitherSpreadsTheErrorShares)
             GlobalUnlock(out);
         }
         EXPECT_EQ(Indices(out), c.expected);
-        GlobalFree(source);
+        MovableFree(source);
     }
 }
 
@@ -110,7 +111,7 @@ TEST_F(Reduce, DitherReadsPaletteSources)
         }
         HGLOBAL out = DitherDib(source, standard, 8, 0);
         EXPECT_EQ(Indices(out), (std::vector<std::vector<long>>{{0, 224, 0}}));
-        GlobalFree(source);
+        MovableFree(source);
     }
 }
 
@@ -118,7 +119,7 @@ TEST_F(Reduce, RefusedSources)
 {
     HGLOBAL one = CreateDib(4, 4, standard, 1);
     EXPECT_EQ(DitherDib(one, standard, 8, 0), nullptr);
-    GlobalFree(one);
+    MovableFree(one);
 
     // Depths the pixel routines do not read, and a header promising more
     // rows than its block holds.
@@ -144,7 +145,7 @@ TEST_F(Reduce, RefusedSources)
     GlobalUnlock(deep);
     EXPECT_EQ(DitherDib(deep, standard, 8, 0), nullptr);
     EXPECT_EQ(RemapDib(deep, standard, 8, 0), nullptr);
-    GlobalFree(deep);
+    MovableFree(deep);
     EXPECT_EQ(DitherDib(nullptr, standard, 8, 0), nullptr);
     EXPECT_EQ(RemapDib(nullptr, standard, 8, 0), nullptr);
 }
@@ -163,7 +164,7 @@ TEST_F(Reduce, RemapOneBitGivesBlackAndWhite)
     HGLOBAL out = RemapDib(source, standard, 8, 0);
     EXPECT_EQ(Indices(out), (std::vector<std::vector<long>>{{255, 0, 0, 0, 0, 0, 0, 0, 0},
                                                             {0, 0, 0, 0, 0, 0, 0, 0, 255}}));
-    GlobalFree(source);
+    MovableFree(source);
 }
 
 TEST_F(Reduce, RemapKeepsPicturesAlreadyOnTheStandardPalette)
@@ -179,7 +180,7 @@ TEST_F(Reduce, RemapKeepsPicturesAlreadyOnTheStandardPalette)
     for (int i = 0; i < 256; ++i)
         expected[i / 16][i % 16] = i;
     EXPECT_EQ(Indices(RemapDib(source, standard, 8, 0)), expected);
-    GlobalFree(source);
+    MovableFree(source);
 }
 
 TEST_F(Reduce, RemapMapsByNearestColourAndTruncatesFullColour)
@@ -193,12 +194,12 @@ TEST_F(Reduce, RemapMapsByNearestColourAndTruncatesFullColour)
         GlobalUnlock(four);
     }
     EXPECT_EQ(Indices(RemapDib(four, standard, 8, 0)), (std::vector<std::vector<long>>{{0, 28}}));
-    GlobalFree(four);
+    MovableFree(four);
 
     // No diffusion at 24 bits: (128, 128, 128) twice gives 146 twice.
     HGLOBAL deep = Picture({{grey, grey}, {{255, 255, 255}, {0, 0, 0}}});
     EXPECT_EQ(Indices(RemapDib(deep, standard, 8, 0)), (std::vector<std::vector<long>>{{146, 146}, {255, 0}}));
-    GlobalFree(deep);
+    MovableFree(deep);
 }
 
 }  // namespace

@@ -37,12 +37,9 @@ constexpr COLORREF BACKGROUND = RGB(16, 32, 64);
 // plain colour.
 inline HGLOBAL Picture(int width, int height, COLORREF plain = CLR_INVALID)
 {
-    HGLOBAL mem = CreateDib(width, height, nullptr, 24);
-    GlobalLockGuard<BITMAPINFOHEADER> dib(mem);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            PutDibPixel(dib.get(), x, y, plain != CLR_INVALID ? plain : RGB(x & 255, y & 255, (x >> 8) | ((y >> 8) << 4)));
-    return mem;
+    return PaintDib(width, height, nullptr, 24, [plain](int x, int y) {
+        return plain != CLR_INVALID ? plain : RGB(x & 255, y & 255, (x >> 8) | ((y >> 8) << 4));
+    });
 }
 
 struct Step {
@@ -69,7 +66,7 @@ protected:
                                  width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         list = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | LBS_HASSTRINGS, 0, 0, 1, 1, window,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(BLOCKLIST_ID)), nullptr, nullptr);
-        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BLOCKSET));
+        HGLOBAL mem = MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BLOCKSET));
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(mem));
         BLOCK head;
         CreateBlock(nullptr, nullptr, &head, TAG_HEAD, nullptr, 0);
@@ -121,7 +118,7 @@ protected:
         header.flags |= BLOCK_VALID;
         block.text = header;
         const size_t length = std::strlen(text);
-        block.payload = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, length + 17);
+        block.payload = MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, length + 17);
         std::memcpy(GlobalLockGuard<char>(block.payload).get(), text, length);
         AppendBlock(list, Set(), &block);
         Unlock();
@@ -131,7 +128,7 @@ protected:
     void AddSound()
     {
         BLOCK block;
-        CreateBlock(nullptr, nullptr, &block, TAG_SOND, GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 20), 0);
+        CreateBlock(nullptr, nullptr, &block, TAG_SOND, MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 20), 0);
         block.sond.flags = BLOCK_VALID;
         block.sond.kind = TAG_WAVE;
         AppendBlock(list, Set(), &block);

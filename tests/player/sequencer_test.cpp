@@ -17,6 +17,7 @@
 #include "shell/messages.h"
 #include "shell/saverwindow.h"
 #include "show/blockstore.h"
+#include "show/limits.h"
 #include "player/saver_fixture.h"
 
 namespace {
@@ -57,12 +58,17 @@ TEST(ImageOrigin, Placement)
         EXPECT_EQ(x, c.expectedX) << c.name;
         EXPECT_EQ(y, c.expectedY) << c.name;
     }
-    block.imag.x = 0x7FFFFFFF;
-    block.imag.position = 4;
-    int x, y;
-    GetImageOrigin(&x, &y, &block);
-    EXPECT_GT(x, 0) << "huge offsets must not wrap";
+    // Offsets from a hostile show: far off the screen, never wrapped.
+    for (int position : {1, 4}) {
+        block.imag.position = position;
+        block.imag.x = block.imag.y = INT32_MAX;
+        int x, y;
+        GetImageOrigin(&x, &y, &block);
+        EXPECT_EQ(x, SCREEN_COORDINATE_LIMIT) << position;
+        EXPECT_EQ(y, SCREEN_COORDINATE_LIMIT) << position;
+    }
     DestroyBlock(&block);
+    int x, y;
 
     BLOCK text;
     CreateBlock(nullptr, nullptr, &text, TAG_TEXT, nullptr, 0);
@@ -263,17 +269,72 @@ TEST_F(Sequencer, LargePictureIsCroppedToItsMiddle)
     EXPECT_EQ(Pixel(0, 0), RGB(100, 100, 0));
 }
 
-TEST_F(Sequencer, FailingBlockPostsTheFailureAndStops)
+bool PostedFailure(const std::vector<Step>& steps)
 {
+    for (const Step& s : steps)
+        if (s.message == WM_COMMAND && s.wParam == 1)
+            return true;
+    return false;
+}
+
+TEST_F(Sequencer, BlockThatCannotStartIsSkipped)
+{
+    AddPicture(Picture(20, 20, RGB(255, 0, 0)), EFFECT_NONE, EFFECT_NONE, 1);
     // A picture block without a payload cannot be copied.
     AddPicture(nullptr, EFFECT_NONE, EFFECT_NONE, 1);
+    AddPicture(Picture(20, 20, RGB(0, 255, 0)), EFFECT_NONE, EFFECT_NONE, 1);
     Start();
-    bool failed = false;
-    for (const Step& s : steps)
-        failed |= s.message == WM_COMMAND && s.wParam == 1;
-    EXPECT_TRUE(failed);
-    EXPECT_TRUE(timers.empty());
     EXPECT_EQ(Current(), 1);
+    Tick(STEP_NEXTBLOCK);
+    EXPECT_TRUE(PostedFailure(steps));
+    EXPECT_EQ(Current(), 3) << "the show went on with the next block";
+    EXPECT_EQ(timers.size(), 2u) << "the cell and second timers of the picture after it";
+    Tick(TIMER_CELL);
+    Tick(TIMER_CELL);
+    EXPECT_EQ(Pixel(width / 2, height / 2), RGB(0, 255, 0));
+}
+
+TEST_F(Sequencer, ShowWhoseEveryBlockFailsPausesForInput)
+{
+    AddPicture(Picture(20, 20, RGB(255, 0, 0)), EFFECT_NONE, EFFECT_NONE, 1);
+    // The picture's private copy is the first allocation of the show.
+    FailAllocation(0);
+    Start();
+    FailAllocation(-1);
+    EXPECT_TRUE(PostedFailure(steps));
+    EXPECT_EQ(Current(), 0) << "back at the HEAD block";
+    ASSERT_EQ(timers.count(TIMER_IDLE), 1u) << "the pass held nothing: the idle pause runs";
+    EXPECT_EQ(timers.size(), 1u);
+    Tick(TIMER_IDLE);
+    EXPECT_EQ(Current(), 1) << "after the pause the picture is tried again";
+    EXPECT_EQ(timers.count(TIMER_CELL), 1u) << "and this time it starts";
+}
+
+// Offsets at the ends of 32 bits: the slide runs its whole cycle off the
+// screen, its saved area stays within the coordinate limit, and the show
+// moves on.
+TEST_F(Sequencer, PicturesAtExtremeOffsetsStayOffTheScreen)
+{
+    const struct {
+        int position, x, y;
+    } cases[] = {{1, INT32_MAX, INT32_MAX}, {4, INT32_MAX, INT32_MAX}, {0, INT32_MAX, 0}, {3, 0, INT32_MAX}};
+    for (const auto& c : cases)
+        AddPicture(Picture(40, 30, RGB(255, 0, 0)), EFFECT_WRIGHT, EFFECT_HSPLIT, 1, 0, c.position, c.x, c.y);
+    Start();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Current(), static_cast<int>(i) + 1);
+        const RECT saved = Set()->savedRect;
+        Unlock();
+        for (LONG v : {saved.left, saved.top, saved.right, saved.bottom}) {
+            EXPECT_LE(v, SCREEN_COORDINATE_LIMIT);
+            EXPECT_GE(v, -SCREEN_COORDINATE_LIMIT);
+        }
+        for (int tick = 0; tick < 200 && Current() == static_cast<int>(i) + 1; ++tick)
+            Tick(TIMER_CELL);
+        EXPECT_TRUE(AreaIs(RECT{0, 0, width, height}, BACKGROUND));
+    }
+    EXPECT_EQ(Current(), 1) << "every slide ended and the show went round again";
 }
 
 TEST_F(Sequencer, EffectNumbersOutsideTheTableDoNothing)

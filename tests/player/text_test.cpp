@@ -1,10 +1,12 @@
 // Text slides, driven tick by tick.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "player/saver_fixture.h"
 #include "player/text.h"
+#include "show/limits.h"
 
 namespace {
 
@@ -169,6 +171,52 @@ TEST_F(Text, Placement)
     EXPECT_EQ(x, -100);
     block.tag = TAG_IMAG;
     EXPECT_EQ(GetTextOrigin(&x, &y, &block, &status), 0);
+}
+
+// Fields at the ends of 32 bits from a hostile show: the text is placed as
+// the rules say, nothing overflows, and its areas stay within the limit.
+TEST_F(Text, ExtremeFieldsStayWithinTheCoordinateLimit)
+{
+    struct Case {
+        const char* name;
+        int mode, position, x, y, margin, boxWidth, boxHeight;
+    };
+    const Case cases[] = {
+        {"far_right_and_down", TEXT_LINE, 1, INT32_MAX, INT32_MAX, 0, 200, 60},
+        {"huge_margin", TEXT_BOX, 2, 0, 0, INT32_MAX, 200, 60},
+        {"negative_margin", TEXT_BOX, 4, INT32_MIN, INT32_MIN, INT32_MIN, 200, 60},
+        {"huge_box", TEXT_BOX, 0, 0, 0, 10, INT32_MAX, INT32_MAX},
+        {"negative_box", TEXT_COLUMN, 3, 5, 5, 5, -1, INT32_MIN},
+        {"scrolling_across", TEXT_SCROLL_ACROSS, 4, INT32_MAX, INT32_MIN, INT32_MAX, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCRTEXT h = Header(c.mode, 1);
+        h.position = c.position;
+        h.x = c.x;
+        h.y = c.y;
+        h.margin = c.margin;
+        h.boxWidth = c.boxWidth;
+        h.boxHeight = c.boxHeight;
+        h.flags = TEXT_ERASE;
+        AddText(h, "Hostile");
+    }
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT saved = Set()->savedRect;
+        Unlock();
+        for (LONG v : {saved.left, saved.top, saved.right, saved.bottom}) {
+            EXPECT_LE(v, SCREEN_COORDINATE_LIMIT);
+            EXPECT_GE(v, -SCREEN_COORDINATE_LIMIT);
+        }
+        for (int tick = 0; tick < 3; ++tick)
+            Tick(TIMER_CELL);
+        const STATUS status = Status();
+        EXPECT_LE(std::abs(static_cast<long long>(status.x)), SCREEN_COORDINATE_LIMIT);
+        EXPECT_LE(std::abs(static_cast<long long>(status.y)), SCREEN_COORDINATE_LIMIT);
+        Tick(STEP_NEXTBLOCK);
+    }
+    EXPECT_EQ(Current(), 1) << "the show went round to its first block again";
 }
 
 TEST_F(Text, TransparentFlagUsesTheShowBackground)

@@ -8,7 +8,9 @@ namespace {
 
 BOOL answer = TRUE;
 int calls = 0;
-HWND reenter = nullptr;
+HWND during = nullptr;
+UINT duringMessage = 0;
+WPARAM duringWParam = 0;
 
 }  // namespace
 
@@ -17,19 +19,24 @@ extern "C" {
 __declspec(dllexport) BOOL WINAPI VerifyScreenSavePwd(HWND)
 {
     ++calls;
-    // A second request while the check runs must be dropped.
-    if (reenter)
-        SendMessageA(reenter, WM_CLOSEREQUEST, 0, 0);
+    // Input, or a second request, while the check runs.
+    if (during)
+        SendMessageA(during, duringMessage, duringWParam, 0);
     return answer;
 }
 
 __declspec(dllexport) void StubSetAnswer(BOOL value) { answer = value; }
-__declspec(dllexport) void StubReenter(HWND window) { reenter = window; }
+__declspec(dllexport) void StubSendDuring(HWND window, UINT message, WPARAM wParam)
+{
+    during = window;
+    duringMessage = message;
+    duringWParam = wParam;
+}
 __declspec(dllexport) int StubCalls() { return calls; }
 __declspec(dllexport) void StubReset()
 {
     answer = TRUE;
     calls = 0;
-    reenter = nullptr;
+    during = nullptr;
 }
 }

@@ -16,12 +16,7 @@ constexpr COLORREF BACKGROUND = RGB(0, 40, 80);
 
 HGLOBAL CodedPicture(int width, int height)
 {
-    HGLOBAL mem = CreateDib(width, height, nullptr, 24);
-    GlobalLockGuard<BITMAPINFOHEADER> dib(mem);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            PutDibPixel(dib.get(), x, y, RGB(x, y, 77));
-    return mem;
+    return PaintDib(width, height, nullptr, 24, [](int x, int y) { return RGB(x, y, 77); });
 }
 
 class Preview : public testing::Test {
@@ -80,8 +75,33 @@ protected:
         return GetUpdateRect(window, &r, FALSE) != 0;
     }
 
-    // The title's opening pixels as TextOutA draws them at x.
-    bool TitleDrawnAt(int x, const char* text)
+    // The width of the title as the window draws it, with its six blanks.
+    int TitleWidth(const char* text)
+    {
+        HDC dc = GetDC(window);
+        HFONT font = CreateFontA(112, 0, 0, 0, 700, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "Times New Roman");
+        HGDIOBJ old = SelectObject(dc, font);
+        const std::string full = std::string(text) + "      ";
+        SIZE size{};
+        GetTextExtentPointA(dc, full.c_str(), static_cast<int>(full.size()), &size);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        ReleaseDC(window, dc);
+        return size.cx;
+    }
+
+    // The index of the colour in which the title's opening pixels are drawn
+    // at x, as TextOutA draws them; -1 when they are not there in any of the
+    // preview's colours.
+    int TitleDrawnAt(int x, const char* text)
+    {
+        for (int colour = 0; colour < 7; ++colour)
+            if (TitleDrawnAt(x, text, PREVIEW_COLOURS[colour]))
+                return colour;
+        return -1;
+    }
+
+    bool TitleDrawnAt(int x, const char* text, COLORREF colour)
     {
         HDC dc = GetDC(window);
         HDC reference = CreateCompatibleDC(dc);
@@ -89,7 +109,7 @@ protected:
         HGDIOBJ oldBitmap = SelectObject(reference, bitmap);
         HFONT font = CreateFontA(112, 0, 0, 0, 700, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "Times New Roman");
         HGDIOBJ oldFont = SelectObject(reference, font);
-        SetTextColor(reference, previewColours[previewColour]);
+        SetTextColor(reference, colour);
         SetBkColor(reference, BACKGROUND);
         const std::string full = std::string(text) + "      ";
         TextOutA(reference, x, 0, full.c_str(), static_cast<int>(full.size()));
@@ -122,7 +142,7 @@ TEST_F(Preview, PictureIsCentred)
         SCOPED_TRACE(c.width);
         block.head.hasPreview = 1;
         if (block.payload)
-            GlobalFree(block.payload);
+            MovableFree(block.payload);
         block.payload = CodedPicture(c.width, c.height);
         Open(&block);
         for (auto [px, py] : {std::pair{0, 0}, {151, 111}, {76, 56}}) {
@@ -142,28 +162,26 @@ TEST_F(Preview, TitleScrollsFourPixelsAPaint)
 {
     std::strcpy(block.head.title, "Vistrel");
     Open(&block);
-    ASSERT_NE(previewColour, -1);
-    EXPECT_EQ(previewScroll, 4);
-    EXPECT_TRUE(TitleDrawnAt(0, "Vistrel"));
+    const int colour = TitleDrawnAt(0, "Vistrel");
+    ASSERT_NE(colour, -1) << "the first paint draws the title at x = 0";
     SendMessageA(window, WM_TIMER, PREVIEW_TIMER, 0);
     EXPECT_TRUE(Pending()) << "the timer asks for the next paint";
     UpdateWindow(window);
-    EXPECT_EQ(previewScroll, 8);
-    EXPECT_TRUE(TitleDrawnAt(-4, "Vistrel"));
+    EXPECT_TRUE(TitleDrawnAt(-4, "Vistrel", PREVIEW_COLOURS[colour])) << "in the same colour";
 }
 
 TEST_F(Preview, TitleStartsOverAtTheRightInANewColour)
 {
     std::strcpy(block.head.title, "V");
     Open(&block);
-    // Far enough that the text has gone by the next paint.
-    previewScroll = 5000;
+    // The first paint drew at 0; each paint moves 4 pixels, and the pass
+    // ends at the paint that reaches the title's width.
+    const int paints = (TitleWidth("V") + 3) / 4;
+    for (int i = 1; i < paints; ++i)
+        Repaint();
+    EXPECT_NE(TitleDrawnAt(4 - 4 * paints, "V"), -1);
     Repaint();
-    EXPECT_EQ(previewScroll, 4 - 152);
-    EXPECT_EQ(previewColour, -1);
-    Repaint();
-    EXPECT_NE(previewColour, -1);
-    EXPECT_TRUE(TitleDrawnAt(148, "V"));
+    EXPECT_NE(TitleDrawnAt(148, "V"), -1) << "the next pass starts 4 pixels inside the right edge";
 }
 
 TEST_F(Preview, WithoutHeadBlockNothingIsPainted)

@@ -31,7 +31,8 @@ struct Stub {
     {
         if (module) {
             setAnswer = reinterpret_cast<void (*)(BOOL)>(reinterpret_cast<void*>(GetProcAddress(module, "StubSetAnswer")));
-            reenter = reinterpret_cast<void (*)(HWND)>(reinterpret_cast<void*>(GetProcAddress(module, "StubReenter")));
+            sendDuring = reinterpret_cast<void (*)(HWND, UINT, WPARAM)>(
+                reinterpret_cast<void*>(GetProcAddress(module, "StubSendDuring")));
             calls = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "StubCalls")));
             reset = reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "StubReset")));
             reset();
@@ -44,7 +45,8 @@ struct Stub {
     }
     HMODULE module;
     void (*setAnswer)(BOOL) = nullptr;
-    void (*reenter)(HWND) = nullptr;
+    // The message the check sends to the window while it runs.
+    void (*sendDuring)(HWND, UINT, WPARAM) = nullptr;
     int (*calls)() = nullptr;
     void (*reset)() = nullptr;
 };
@@ -69,24 +71,22 @@ protected:
         realTimers = sequencerTimers;
         sequencerTimers = {FakeSetTimer, FakeKillTimer};
         timers.clear();
-        verifying = 0;
-        mousePoint = abortPoint = POINT{-1, -1};
         WNDCLASSA wc{};
         wc.lpfnWndProc = ScreenSaverProc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "VistrelSaverWindowTest";
         RegisterClassA(&wc);
-        window = CreateWindowExA(0, wc.lpszClassName, "saver", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
+        // Never shown, so never activated: no reference position is taken
+        // unless a test activates it.
+        window = CreateWindowExA(0, wc.lpszClassName, "saver", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr,
                                  wc.hInstance, nullptr);
         hMainWindow = window;
         CreateWindowExA(0, "LISTBOX", "", WS_CHILD | LBS_HASSTRINGS, 0, 0, 1, 1, window,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(BLOCKLIST_ID)), nullptr, nullptr);
-        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BLOCKSET));
+        HGLOBAL mem = MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BLOCKSET));
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(mem));
         UsePassword(0);
         Drain();
-        // Creating the window activated it, which took a reference position.
-        mousePoint = abortPoint = POINT{-1, -1};
     }
 
     void TearDown() override
@@ -128,6 +128,23 @@ protected:
         }
     }
 
+    // Sends `message` to the window while a password check runs (a check
+    // that refuses, so the window stays) and says how many close requests
+    // it gave.
+    int RequestsWhileVerifying(UINT message, WPARAM wParam = 0)
+    {
+        Stub stub;
+        if (stub.module == nullptr)
+            return -1;
+        UsePassword(1);
+        stub.setAnswer(FALSE);
+        stub.sendDuring(window, message, wParam);
+        SendMessageA(window, WM_CLOSEREQUEST, 0, 0);
+        UsePassword(0);
+        Taken(WM_PASSWORDFAILED);
+        return Taken(WM_CLOSEREQUEST);
+    }
+
     SEQUENCERTIMERS realTimers{};
     HWND window = nullptr;
 };
@@ -155,10 +172,7 @@ TEST_F(SaverWindow, InputRequestsTheCloseAtOnce)
     for (const InputCase& c : inputs) {
         SendMessageA(window, c.message, KEY, 0);
         EXPECT_EQ(Taken(WM_CLOSEREQUEST), c.requestsClose ? 1 : 0) << c.name;
-        verifying = 1;
-        SendMessageA(window, c.message, KEY, 0);
-        EXPECT_EQ(Taken(WM_CLOSEREQUEST), 0) << c.name << " while verifying";
-        verifying = 0;
+        EXPECT_EQ(RequestsWhileVerifying(c.message, KEY), 0) << c.name << " while verifying";
     }
 }
 
@@ -167,15 +181,10 @@ TEST_F(SaverWindow, FirstMouseMoveOnlyRecordsThePosition)
     Cursor(50, 60);
     SendMessageA(window, WM_MOUSEMOVE, 0, 0);
     EXPECT_EQ(Taken(WM_CLOSEREQUEST), 0);
-    EXPECT_EQ(mousePoint.x, 50);
-    EXPECT_EQ(mousePoint.y, 60);
     SendMessageA(window, WM_MOUSEMOVE, 0, 0);
-    EXPECT_EQ(Taken(WM_CLOSEREQUEST), 0) << "no movement";
+    EXPECT_EQ(Taken(WM_CLOSEREQUEST), 0) << "no movement from (50, 60)";
     Cursor(51, 60);
-    verifying = 1;
-    SendMessageA(window, WM_MOUSEMOVE, 0, 0);
-    EXPECT_EQ(Taken(WM_CLOSEREQUEST), 0) << "while verifying";
-    verifying = 0;
+    EXPECT_EQ(RequestsWhileVerifying(WM_MOUSEMOVE), 0) << "while verifying";
     SendMessageA(window, WM_MOUSEMOVE, 0, 0);
     EXPECT_EQ(Taken(WM_CLOSEREQUEST), 1) << "one pixel is enough";
 }
@@ -184,8 +193,15 @@ TEST_F(SaverWindow, ActivationTakesTheReferenceAnew)
 {
     Cursor(70, 80);
     SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
-    EXPECT_EQ(mousePoint.x, 70);
-    EXPECT_EQ(mousePoint.y, 80);
+    SendMessageA(window, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(Taken(WM_CLOSEREQUEST), 0) << "still at the reference";
+    Cursor(71, 80);
+    SendMessageA(window, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(Taken(WM_CLOSEREQUEST), 1) << "the first move after activation already counts";
+    Cursor(90, 90);
+    SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    SendMessageA(window, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(Taken(WM_CLOSEREQUEST), 0) << "a new activation takes a new reference";
     SendMessageA(window, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
     EXPECT_EQ(Taken(WM_CLOSEREQUEST), 1);
     SendMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0);
@@ -239,7 +255,7 @@ TEST_F(SaverWindow, RefusedPasswordGoesOnAndDiscardsQueuedInput)
     ASSERT_NE(stub.module, nullptr);
     UsePassword(1);
     stub.setAnswer(FALSE);
-    stub.reenter(window);
+    stub.sendDuring(window, WM_CLOSEREQUEST, 0);
     PostMessageA(window, WM_KEYDOWN, 'X', 0);
     PostMessageA(window, WM_MOUSEMOVE, 0, 0);
     PostMessageA(window, WM_LBUTTONDOWN, 0, 0);
@@ -251,8 +267,9 @@ TEST_F(SaverWindow, RefusedPasswordGoesOnAndDiscardsQueuedInput)
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, window, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
     EXPECT_FALSE(PeekMessageA(&msg, window, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
-    EXPECT_EQ(verifying, 0);
     EXPECT_TRUE(IsWindow(window));
+    SendMessageA(window, WM_KEYDOWN, KEY, 0);
+    EXPECT_EQ(Taken(WM_CLOSEREQUEST), 1) << "input counts again after the check";
 }
 
 TEST_F(SaverWindow, MissingPasswordLibraryCloses)
@@ -274,9 +291,8 @@ TEST_F(SaverWindow, CheckForAbort)
     Cursor(20, 20);
     PostMessageA(window, WM_MOUSEMOVE, 0, 0);
     EXPECT_EQ(CheckForAbort(window), 0) << "the first move only records";
-    EXPECT_EQ(abortPoint.x, 20);
     PostMessageA(window, WM_MOUSEMOVE, 0, 0);
-    EXPECT_EQ(CheckForAbort(window), 0);
+    EXPECT_EQ(CheckForAbort(window), 0) << "no movement from (20, 20)";
     EXPECT_EQ(Taken(WM_CLOSEREQUEST), 0);
     Cursor(20, 21);
     PostMessageA(window, WM_MOUSEMOVE, 0, 0);

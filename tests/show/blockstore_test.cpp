@@ -15,7 +15,7 @@ namespace {
 
 HGLOBAL NewMemory(size_t bytes, unsigned char fill = 0)
 {
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    HGLOBAL mem = MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
     if (auto* p = static_cast<unsigned char*>(GlobalLock(mem))) {
         std::memset(p, fill, bytes);
         GlobalUnlock(mem);
@@ -26,7 +26,7 @@ HGLOBAL NewMemory(size_t bytes, unsigned char fill = 0)
 // An object list of `count` records, each owning a data block of its own.
 HGLOBAL NewObjectList(uint32_t tag, int count)
 {
-    HGLOBAL list = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(APPLETOBJECT) * count);
+    HGLOBAL list = MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(APPLETOBJECT) * count);
     auto* records = static_cast<APPLETOBJECT*>(GlobalLock(list));
     for (int i = 0; i < count; ++i) {
         records[i].tag = tag;
@@ -59,14 +59,14 @@ protected:
     void SetUp() override
     {
         std::memset(&set, 0, sizeof set);
-        liveBefore = LiveGlobalBlocks();
+        liveBefore = LiveMovableBlocks();
     }
 
     // Every movable block the test made has been freed again.
     void ExpectNothingLeft()
     {
         if (liveBefore >= 0) {
-            EXPECT_EQ(LiveGlobalBlocks(), liveBefore);
+            EXPECT_EQ(LiveMovableBlocks(), liveBefore);
         }
     }
 
@@ -129,7 +129,7 @@ TEST_F(BlockStore, CreateBlockPreparesEachKnownTag)
         EXPECT_EQ(block.number, 0);
         EXPECT_EQ(block.pictures, nullptr);
         EXPECT_EQ(block.cellTimer, 0u);
-        GlobalFree(payload);
+        MovableFree(payload);
     }
     ExpectNothingLeft();
 }
@@ -149,7 +149,7 @@ TEST_F(BlockStore, CreateBlockDefaults)
     BLOCK sond;
     ASSERT_EQ(CreateBlock(nullptr, &set, &sond, TAG_SOND, sound, 0), 1);
     EXPECT_EQ(sond.sond.dataSize, GlobalSize(sound));
-    GlobalFree(sound);
+    MovableFree(sound);
 }
 
 TEST_F(BlockStore, CreateBlockRefusesUnknownTagsAndLeavesThemCleared)
@@ -309,14 +309,14 @@ TEST_F(BlockStore, LockBlockSetRecordsTheWindow)
 {
     EXPECT_EQ(LockBlockSet(w.window), nullptr);
 
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BLOCKSET));
+    HGLOBAL mem = MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BLOCKSET));
     SetWindowLongPtrA(w.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(mem));
     BLOCKSET* locked = LockBlockSet(w.window);
     ASSERT_NE(locked, nullptr);
     EXPECT_EQ(locked->window, w.window);
     EXPECT_EQ(UnlockBlockSet(w.window), 0);
     SetWindowLongPtrA(w.window, GWLP_USERDATA, 0);
-    GlobalFree(mem);
+    MovableFree(mem);
 }
 
 #ifndef _WIN32
@@ -324,9 +324,9 @@ TEST_F(BlockStore, LockBlockSetRecordsTheWindow)
 TEST_F(BlockStore, AppendBlockThatCannotAllocateLeavesListAsItWas)
 {
     Append(TAG_HEAD);
-    NativeFailAllocation(0);
+    FailAllocation(0);
     EXPECT_EQ(Append(TAG_IMAG), 0);
-    NativeFailAllocation(-1);
+    FailAllocation(-1);
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Append(TAG_IMAG), 2);
     FreeBlocks(w.window, &set);

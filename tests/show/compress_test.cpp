@@ -20,7 +20,7 @@ std::vector<unsigned char> Bytes(HGLOBAL mem)
 
 HGLOBAL Movable(const std::vector<unsigned char>& bytes)
 {
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
+    HGLOBAL mem = MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
     if (!bytes.empty())
         std::memcpy(GlobalLockGuard<unsigned char>(mem).get(), bytes.data(), bytes.size());
     return mem;
@@ -43,10 +43,10 @@ std::vector<unsigned char> Compress(const std::vector<unsigned char>& input, int
     HGLOBAL in = Movable(input);
     long length = static_cast<long>(input.size());
     void* stream = CompressData(in, &length, level);
-    GlobalFree(in);
+    MovableFree(in);
     EXPECT_NE(stream, nullptr);
     std::vector<unsigned char> out(static_cast<unsigned char*>(stream), static_cast<unsigned char*>(stream) + length);
-    std::free(stream);
+    HeapRelease(stream);
     return out;
 }
 
@@ -79,7 +79,7 @@ TEST(CompressData, RoundTripsAtEveryLevel)
         EXPECT_EQ(length, input.size()) << level;
         EXPECT_EQ(GlobalSize(out), input.size()) << level;
         EXPECT_TRUE(Bytes(out) == input) << level;
-        GlobalFree(out);
+        MovableFree(out);
     }
 }
 
@@ -90,7 +90,7 @@ TEST(CompressData, RefusesALengthBeyondItsBlock)
     EXPECT_EQ(CompressData(in, &length, 9), nullptr);
     length = -1;
     EXPECT_EQ(CompressData(in, &length, 9), nullptr);
-    GlobalFree(in);
+    MovableFree(in);
 }
 
 struct InflateCase {
@@ -139,17 +139,29 @@ TEST(UncompressData, Cases)
                 ASSERT_LT(got.size(), input.size());
                 EXPECT_TRUE(std::equal(got.begin(), got.end(), input.begin()));
             }
-            GlobalFree(out);
+            MovableFree(out);
         }
     }
 }
 
-// A few hundred kilobytes that would inflate past the bound.
+// A few kilobytes that would inflate past the bound; the bound is lowered
+// for the test, so that it need not inflate 256 MiB.
 TEST(UncompressData, StopsAtTheBound)
 {
-    ShowBytes stream = ZeroStream(MAX_INFLATED_SIZE + (1 << 20));
-    unsigned long length = stream.size();
-    EXPECT_EQ(UncompressData(stream.data(), &length, 1), nullptr);
+    EXPECT_EQ(inflateLimit, MAX_INFLATED_SIZE);
+    const unsigned long saved = inflateLimit;
+    inflateLimit = 1 << 20;
+    for (const auto& [bytes, fits] : {std::pair{inflateLimit, true}, {inflateLimit + 1, false}}) {
+        ShowBytes stream = ZeroStream(bytes);
+        unsigned long length = stream.size();
+        HGLOBAL out = UncompressData(stream.data(), &length, 1);
+        EXPECT_EQ(out != nullptr, fits) << bytes;
+        if (out) {
+            EXPECT_EQ(length, bytes);
+            MovableFree(out);
+        }
+    }
+    inflateLimit = saved;
 }
 
 class FromFile : public testing::Test {
@@ -188,7 +200,7 @@ TEST_F(FromFile, InflatesFromTheCurrentPosition)
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(length, input.size());
     EXPECT_TRUE(Bytes(out) == input);
-    GlobalFree(out);
+    MovableFree(out);
 }
 
 TEST_F(FromFile, FailsWhenTheFileEndsFirst)

@@ -42,18 +42,23 @@ size_t BlockAt(const ShowBytes& show, int n)
     return at;
 }
 
+constexpr unsigned long TEST_INFLATE_LIMIT = 1 << 20;
+
 class Loader : public testing::Test {
 protected:
     void SetUp() override
     {
         std::memset(&set, 0, sizeof set);
-        liveBefore = LiveGlobalBlocks();
+        liveBefore = LiveMovableBlocks();
+        // The inflate bound, lowered so that shows can reach it cheaply.
+        inflateLimit = TEST_INFLATE_LIMIT;
     }
     void TearDown() override
     {
+        inflateLimit = MAX_INFLATED_SIZE;
         FreeBlocks(w.window, &set);
         if (liveBefore >= 0) {
-            EXPECT_EQ(LiveGlobalBlocks(), liveBefore) << "movable blocks left behind";
+            EXPECT_EQ(LiveMovableBlocks(), liveBefore) << "movable blocks left behind";
         }
     }
 
@@ -288,7 +293,7 @@ const LoadCase loadCases[] = {
          SCRIMAG image = ImageHeader();
          image.tag = TAG_IMAG;
          image.flags = BLOCK_VALID | BLOCK_COMPRESSED;
-         ShowWriteRaw(&w, &image, sizeof image, ZeroStream(MAX_INFLATED_SIZE + 1));
+         ShowWriteRaw(&w, &image, sizeof image, ZeroStream(TEST_INFLATE_LIMIT + 1));
          return Finish(w);
      },
      0, 1},
@@ -354,7 +359,7 @@ TEST_F(Loader, Cases)
         EXPECT_EQ(Count(), c.items);
         FreeBlocks(w.window, &set);
         if (liveBefore >= 0) {
-            EXPECT_EQ(LiveGlobalBlocks(), liveBefore) << "movable blocks left behind";
+            EXPECT_EQ(LiveMovableBlocks(), liveBefore) << "movable blocks left behind";
         }
     }
 }

@@ -16,13 +16,7 @@ namespace {
 
 ShowBytes PlainPicture(int width, int height, COLORREF colour)
 {
-    GlobalBlockGuard mem(CreateDib(width, height, nullptr, 24));
-    GlobalLockGuard<BITMAPINFOHEADER> dib(mem.get());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            PutDibPixel(dib.get(), x, y, colour);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(dib.get());
-    return ShowBytes(bytes, bytes + GlobalSize(mem.get()));
+    return ShowPaintDib(width, height, nullptr, 24, [colour](int, int) { return colour; });
 }
 
 }  // namespace

@@ -14,13 +14,7 @@ ShowBytes DibBytes(int width, int height, int bits)
 {
     uint8_t palette[PALETTE_BYTES];
     GetDefaultPalette(palette, nullptr, PALETTE_STANDARD);
-    GlobalBlockGuard mem(CreateDib(width, height, palette, bits));
-    GlobalLockGuard<BITMAPINFOHEADER> dib(mem.get());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            PutDibPixel(dib.get(), x, y, (x * 31 + y * 17) * 0x010305);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(dib.get());
-    return ShowBytes(bytes, bytes + GlobalSize(mem.get()));
+    return ShowPaintDib(width, height, palette, bits, [](int x, int y) { return (x * 31 + y * 17) * 0x010305; });
 }
 
 ShowBytes ZeroStream(size_t bytes)

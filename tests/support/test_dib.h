@@ -2,6 +2,7 @@
 #pragma once
 
 #include "imaging/dib.h"
+#include "platform/memory.h"
 
 struct TestDib {
     explicit TestDib(HGLOBAL h) : mem(h), header(h ? static_cast<BITMAPINFOHEADER*>(GlobalLock(h)) : nullptr) {}
@@ -10,7 +11,7 @@ struct TestDib {
         if (header)
             GlobalUnlock(mem);
         if (mem)
-            GlobalFree(mem);
+            MovableFree(mem);
     }
     TestDib(const TestDib&) = delete;
     TestDib& operator=(const TestDib&) = delete;

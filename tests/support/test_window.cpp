@@ -15,8 +15,6 @@ TestWindow::TestWindow()
 
 TestWindow::~TestWindow() { DestroyWindow(window); }
 
-long LiveGlobalBlocks() { return -1; }
-
 #else
 #include "platform/kernel_native.h"
 
@@ -27,7 +25,5 @@ TestWindow::TestWindow()
 }
 
 TestWindow::~TestWindow() { NativeDestroyWindow(window); }
-
-long LiveGlobalBlocks() { return NativeLiveGlobals(); }
 
 #endif

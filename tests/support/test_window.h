@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/kernel.h"
+#include "platform/memory.h"
 
 struct TestWindow {
     HWND window = nullptr;
@@ -13,6 +14,3 @@ struct TestWindow {
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
 };
-
-// Movable blocks still allocated, or -1 where they cannot be counted.
-long LiveGlobalBlocks();

@@ -1,0 +1,69 @@
+#include "platform/memory.h"
+
+#include <cstdlib>
+
+namespace {
+
+long failCountdown = -1;
+long liveBlocks = 0;
+
+bool AllocationFails()
+{
+    if (failCountdown < 0)
+        return false;
+    if (failCountdown == 0) {
+        failCountdown = -1;
+        return true;
+    }
+    --failCountdown;
+    return false;
+}
+
+}  // namespace
+
+HGLOBAL MovableAlloc(UINT flags, SIZE_T bytes)
+{
+    if (AllocationFails())
+        return nullptr;
+    HGLOBAL mem = GlobalAlloc(flags, bytes);
+    if (mem)
+        ++liveBlocks;
+    return mem;
+}
+
+HGLOBAL MovableReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags)
+{
+    if (mem == nullptr || AllocationFails())
+        return nullptr;
+    return GlobalReAlloc(mem, bytes, flags);
+}
+
+HGLOBAL MovableFree(HGLOBAL mem)
+{
+    if (mem == nullptr)
+        return nullptr;
+    HGLOBAL left = GlobalFree(mem);
+    if (left == nullptr)
+        --liveBlocks;
+    return left;
+}
+
+void* HeapAllocZeroed(size_t bytes)
+{
+    if (AllocationFails())
+        return nullptr;
+    return std::calloc(1, bytes ? bytes : 1);
+}
+
+void* HeapReAlloc(void* buffer, size_t bytes)
+{
+    if (AllocationFails())
+        return nullptr;
+    return std::realloc(buffer, bytes ? bytes : 1);
+}
+
+void HeapRelease(void* buffer) { std::free(buffer); }
+
+void FailAllocation(long after) { failCountdown = after; }
+
+long LiveMovableBlocks() { return liveBlocks; }
