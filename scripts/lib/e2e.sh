@@ -5,13 +5,15 @@
 #   e2e_start_display 800x600     Xvfb on a free display; sets DISPLAY
 #   e2e_run SCR ARGS...           starts the saver; sets E2E_PID
 #   e2e_wine PROGRAM ARGS...      runs another Windows program to its end
-#   e2e_wait_for CMD... [timeout] retries CMD until it succeeds (E2E_TIMEOUT s)
+#   e2e_wait_for CMD...           retries CMD until it succeeds (E2E_TIMEOUT s)
 #   e2e_screenshot FILE           the whole display as PNG
 #   e2e_max_level FILE            the brightest channel value in a picture, 0..255
 #   e2e_colours FILE X,Y ...      "r,g,b" of each point, one line each
 #   e2e_key KEY, e2e_click BUTTON, e2e_move X Y    input through xdotool
 #   e2e_wait_exit SECONDS         waits for the saver; sets E2E_EXIT (124: still running)
 #   e2e_alive                     true while the saver runs
+#   e2e_stays_alive SECONDS       true when the saver is still running after SECONDS
+# Waits poll every 50 ms against a deadline; SECONDS may have a fraction.
 #   e2e_cleanup                   ends what is still running (also on exit)
 
 : "${WINE:=/usr/lib/wine/wine64}"
@@ -72,28 +74,44 @@ e2e_alive() {
     [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null
 }
 
+# Microseconds since the epoch, and a deadline SECONDS (fractions allowed)
+# from now.
+e2e_now_us() { echo $((10#${EPOCHREALTIME/./})); }
+e2e_deadline_us() { echo $(($(e2e_now_us) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000000 }'))); }
+
 e2e_wait_for() {
-    local deadline=$((SECONDS + E2E_TIMEOUT))
+    local deadline
+    deadline=$(e2e_deadline_us "$E2E_TIMEOUT")
     while ! "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
+        [ "$(e2e_now_us)" -lt "$deadline" ] || return 1
+        sleep 0.05
     done
 }
 
 e2e_wait_exit() {
-    local seconds=$1 deadline
-    deadline=$((SECONDS + seconds))
+    local deadline
+    deadline=$(e2e_deadline_us "$1")
     while e2e_alive; do
-        if [ $SECONDS -ge $deadline ]; then
+        if [ "$(e2e_now_us)" -ge "$deadline" ]; then
             E2E_EXIT=124
             return 1
         fi
-        sleep 0.1
+        sleep 0.05
     done
     wait "$E2E_PID"
     E2E_EXIT=$?
     E2E_PID=""
     return 0
+}
+
+e2e_stays_alive() {
+    local deadline
+    deadline=$(e2e_deadline_us "$1")
+    while [ "$(e2e_now_us)" -lt "$deadline" ]; do
+        e2e_alive || return 1
+        sleep 0.05
+    done
+    e2e_alive
 }
 
 e2e_screenshot() {

@@ -17,15 +17,15 @@ int GetMachineName(char* owner, char* organisation)
 {
     owner[0] = '\0';
     organisation[0] = '\0';
-    ReadRegisteredNames(MACHINE_KEY_WINDOWS, owner, organisation);
+    machineSources.readRegisteredNames(MACHINE_KEY_WINDOWS, owner, organisation);
     if (Empty(owner) || Empty(organisation))
-        ReadRegisteredNames(MACHINE_KEY_WINDOWS_NT, owner, organisation);
+        machineSources.readRegisteredNames(MACHINE_KEY_WINDOWS_NT, owner, organisation);
     if (Empty(owner))
-        ReadLogonName(MACHINE_LOGON_DEFAULT, owner);
+        machineSources.readLogonName(MACHINE_LOGON_DEFAULT, owner);
     if (Empty(owner))
-        ReadLogonName(MACHINE_LOGON_ALTERNATE, owner);
+        machineSources.readLogonName(MACHINE_LOGON_ALTERNATE, owner);
     unsigned long serial = 0;
-    if (Empty(owner) && GetSystemVolumeSerial(&serial))
+    if (Empty(owner) && machineSources.volumeSerial(&serial))
         std::snprintf(owner, MACHINE_NAME_SIZE, "User %lu", serial);
     if (Empty(owner))
         std::strcpy(owner, "Unknown user");

@@ -27,10 +27,6 @@ void CopyIfFits(const std::string& text, char* out)
         std::strcpy(out, text.c_str());
 }
 
-}  // namespace
-
-bool (*GetSystemVolumeSerial)(unsigned long* serial) = ReadVolumeSerial;
-
 void ReadRegisteredNames(MachineKey, char*, char*) {}
 
 void ReadLogonName(MachineLogon which, char* owner)
@@ -46,3 +42,6 @@ void ReadLogonName(MachineLogon which, char* owner)
         CopyIfFits(account->pw_name, owner);
     }
 }
+}  // namespace
+
+MACHINESOURCES machineSources = {ReadRegisteredNames, ReadLogonName, ReadVolumeSerial};

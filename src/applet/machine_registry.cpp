@@ -42,10 +42,6 @@ bool ReadVolumeSerial(unsigned long* serial)
     return true;
 }
 
-}  // namespace
-
-bool (*GetSystemVolumeSerial)(unsigned long* serial) = ReadVolumeSerial;
-
 void ReadRegisteredNames(MachineKey which, char* owner, char* organisation)
 {
     RegistryKeyGuard key(HKEY_LOCAL_MACHINE, registeredKeys[which], KEY_READ);
@@ -61,3 +57,6 @@ void ReadLogonName(MachineLogon which, char* owner)
     if (key)
         ReadText(key.get(), which == MACHINE_LOGON_DEFAULT ? "DefaultUserName" : "AltDefaultUserName", owner);
 }
+}  // namespace
+
+MACHINESOURCES machineSources = {ReadRegisteredNames, ReadLogonName, ReadVolumeSerial};

@@ -13,6 +13,15 @@ enum MachineLogon {
     MACHINE_LOGON_ALTERNATE,  // Winlogon "AltDefaultUserName"; natively the login name
 };
 
-// "RegisteredOwner" into owner and "RegisteredOrganization" into organisation.
-void ReadRegisteredNames(MachineKey key, char* owner, char* organisation);
-void ReadLogonName(MachineLogon which, char* owner);
+// Where GetMachineName reads from: the platform's own sources unless a test
+// replaces them.
+struct MACHINESOURCES {
+    // "RegisteredOwner" into owner and "RegisteredOrganization" into
+    // organisation.
+    void (*readRegisteredNames)(MachineKey key, char* owner, char* organisation);
+    void (*readLogonName)(MachineLogon which, char* owner);
+    // Serial number of the volume that holds the system, for the "User %lu"
+    // fallback; false when it cannot be read.
+    bool (*volumeSerial)(unsigned long* serial);
+};
+extern MACHINESOURCES machineSources;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "applet/machine.h"
+#include "applet/machine_sources.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -68,13 +69,13 @@ protected:
             saved.emplace_back(Read(v));
             Write(v, std::nullopt);
         }
-        realSerial = GetSystemVolumeSerial;
+        realSources = machineSources;
     }
     void TearDown() override
     {
         for (size_t i = 0; i < saved.size(); ++i)
             Write(allValues[i], saved[i]);
-        GetSystemVolumeSerial = realSerial;
+        machineSources = realSources;
     }
 
     void Set(const char* key, const char* name, const std::string& text) { Write(Value{key, name}, text); }
@@ -89,7 +90,7 @@ protected:
     }
 
     std::vector<std::optional<std::string>> saved;
-    bool (*realSerial)(unsigned long*) = nullptr;
+    MACHINESOURCES realSources{};
 };
 
 using NamePair = std::pair<std::string, std::string>;
@@ -140,7 +141,7 @@ TEST_F(MachineName, OverlongValueCountsAsMissing)
 
 TEST_F(MachineName, VolumeSerial)
 {
-    GetSystemVolumeSerial = FakeSerial;
+    machineSources.volumeSerial = FakeSerial;
     serialAnswer = 99;
     serialReadable = true;
     EXPECT_EQ(Names(), (NamePair{"User 99", ""}));
@@ -160,7 +161,7 @@ TEST_F(MachineName, RealVolumeSerial)
 
 TEST_F(MachineName, UnknownUser)
 {
-    GetSystemVolumeSerial = FakeSerial;
+    machineSources.volumeSerial = FakeSerial;
     serialReadable = false;
     EXPECT_EQ(Names(), (NamePair{"Unknown user", ""}));
 }

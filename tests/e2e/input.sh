@@ -16,12 +16,12 @@ e2e_start_display 800x600
 e2e_wine "$makeshow" "$scr" "$pictures" "Input" 3 1 || e2e_fail "could not write the show"
 e2e_wine "$makeshow" "$scr" "$empty" "Nothing holds" 0 || e2e_fail "could not write the empty show"
 
-# Starts SHOW and waits until its window is up and the first move is taken.
+# Starts SHOW and waits until its window is active, which takes the
+# reference position that mouse moves are compared with.
 start() {
     e2e_move 400 300
     e2e_run "$1" /s
-    e2e_wait_for e2e_wine "$testctl" info WindowsScreenSaverClass || e2e_fail "no saver window for $1"
-    sleep 1
+    e2e_wait_for e2e_wine "$testctl" foreground WindowsScreenSaverClass || e2e_fail "no active saver window for $1"
     e2e_alive || e2e_fail "the saver ended by itself"
 }
 
@@ -41,8 +41,7 @@ ends_within 5 "a mouse button"
 
 start "$pictures"
 e2e_move 400 300
-sleep 2
-e2e_alive || e2e_fail "a move to the same place ended the saver"
+e2e_stays_alive 0.5 || e2e_fail "a move to the same place ended the saver"
 e2e_move 300 200
 e2e_move 310 210
 ends_within 5 "a mouse move after the first"

@@ -22,8 +22,7 @@ caption=$(e2e_wine "$testctl" caption '#32770')
 read -r left top right bottom _ <<<"$(e2e_wine "$testctl" info '#32770')"
 [ "$left" = $(((800 - (right - left)) / 2)) ] || e2e_fail "/c dialog not centred ($left $top $right $bottom)"
 e2e_key Escape
-sleep 1
-e2e_alive || e2e_fail "Escape closed the dialog"
+e2e_stays_alive 0.5 || e2e_fail "Escape closed the dialog"
 e2e_key Return
 e2e_wait_exit 20 || e2e_fail "/c still running after Enter"
 [ "$E2E_EXIT" = 1 ] || e2e_fail "/c ended with $E2E_EXIT, not 1"
@@ -35,8 +34,7 @@ e2e_wait_exit 20 || e2e_fail "/c without a show still running"
 
 e2e_run "$show" /s
 e2e_wait_for e2e_wine "$testctl" info WindowsScreenSaverClass || e2e_fail "/s showed no saver window"
-sleep 1
-e2e_alive || e2e_fail "/s with a show ended by itself"
+e2e_stays_alive 0.5 || e2e_fail "/s with a show ended by itself"
 e2e_wine "$testctl" close WindowsScreenSaverClass || e2e_fail "could not close the saver window"
 e2e_wait_exit 20 || e2e_fail "/s still running after its window was closed"
 [ "$E2E_EXIT" = 1 ] || e2e_fail "/s ended with $E2E_EXIT, not 1"

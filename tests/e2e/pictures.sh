@@ -2,7 +2,7 @@
 # A show of three pictures plays: red centred, green top-left and blue
 # top-right, 160 x 120 each, each appearing and leaving with "None". Every
 # screenshot shows the background with at most one of them, each at its
-# place, and each of them is seen.
+# place, and each of them is seen within the deadline.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/e2e.sh"
@@ -28,9 +28,13 @@ outside=("481,300" "161,60" "636,60")
 # Never covered by any picture.
 free="400,500 10,590 790,590 560,200"
 
+# Screenshots are checked one after the other until every picture was seen
+# or the deadline passes.
 seen=(0 0 0)
-for i in $(seq 1 30); do
-    sleep 0.4
+deadline=$(e2e_deadline_us 30)
+i=0
+while [ "${seen[*]}" != "1 1 1" ] && [ "$(e2e_now_us)" -lt "$deadline" ]; do
+    i=$((i + 1))
     shot="$shots/shot-$i.png"
     e2e_screenshot "$shot"
     e2e_alive || e2e_fail "the saver ended"
@@ -54,6 +58,7 @@ for i in $(seq 1 30); do
     done
     [ $visible -le 1 ] || e2e_fail "$shot: $visible pictures at once"
 done
+e2e_log "$i screenshots"
 [ "${seen[*]}" = "1 1 1" ] || e2e_fail "not every picture was seen (red green blue: ${seen[*]})"
 
 e2e_wine "$testctl" close WindowsScreenSaverClass

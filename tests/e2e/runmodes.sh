@@ -26,12 +26,12 @@ read -r left top right bottom exstyle style <<<"$(e2e_wine "$testctl" info Windo
 (( 0x$exstyle & 0x8 )) || e2e_fail "/s window not topmost (exstyle $exstyle)"
 (( (0x$style & 0x90000000) == 0x90000000 )) || e2e_fail "/s window not a visible popup (style $style)"
 
-# No show is appended: the window stays black and nothing starts.
-sleep 1
-e2e_screenshot "$shots/no-show.png"
-level=$(e2e_max_level "$shots/no-show.png")
-[ "$level" = 0 ] || e2e_fail "/s screen not black (brightest level $level, $shots/no-show.png)"
-e2e_alive || e2e_fail "/s ended by itself"
+# No show is appended: the window turns black and nothing starts.
+screen_black() {
+    e2e_screenshot "$shots/no-show.png" && [ "$(e2e_max_level "$shots/no-show.png")" = 0 ]
+}
+e2e_wait_for screen_black || e2e_fail "/s screen not black ($shots/no-show.png)"
+e2e_stays_alive 0.5 || e2e_fail "/s ended by itself"
 
 e2e_wine "$testctl" close WindowsScreenSaverClass || e2e_fail "could not close the saver window"
 e2e_wait_exit 20 || e2e_fail "/s still running after its window was closed"

@@ -5,12 +5,67 @@
 //   testctl close CLASS    posts WM_CLOSE to it; exit code 0 when posted
 //   testctl command CLASS ID  posts WM_COMMAND with that id to it
 //   testctl caption CLASS  prints its window text
+//   testctl foreground CLASS  exit code 0 when that window is the foreground
+//                          window (it has been activated)
 //   testctl metrics        prints the screen width and height
+//   testctl preview SCR    opens a window of the settings page's size and
+//                          runs SCR /p inside it until the window is closed
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+namespace {
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The preview host: a 152 x 112 client area, as the display settings page
+// gives its preview; the saver draws into a child of it.
+int Preview(const char* saver)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    wc.lpszClassName = "VistrelPreviewHost";
+    RegisterClassA(&wc);
+    RECT r{0, 0, 152, 112};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND host = CreateWindowExA(0, wc.lpszClassName, "Preview", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 100, 100,
+                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    if (host == nullptr)
+        return 1;
+    std::string line = std::string("\"") + saver + "\" /p " + std::to_string(reinterpret_cast<UINT_PTR>(host));
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process))
+        return 1;
+    std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(host)));
+    std::fflush(stdout);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    // The saver's window went with the host; give it a moment, then end it.
+    if (WaitForSingleObject(process.hProcess, 2000) == WAIT_TIMEOUT)
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,6 +77,8 @@ int main(int argc, char** argv)
         HWND target = FindWindowA(argv[2], nullptr);
         return target && PostMessageA(target, WM_COMMAND, std::atoi(argv[3]), 0) ? 0 : 1;
     }
+    if (argc == 3 && std::strcmp(argv[1], "preview") == 0)
+        return Preview(argv[2]);
     if (argc != 3)
         return 2;
     HWND window = FindWindowA(argv[2], nullptr);
@@ -45,6 +102,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", text);
         return 0;
     }
+    if (std::strcmp(argv[1], "foreground") == 0)
+        return window && GetForegroundWindow() == window ? 0 : 1;
     if (std::strcmp(argv[1], "close") == 0)
         return window && PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
     return 2;
