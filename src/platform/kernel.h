@@ -39,11 +39,12 @@ typedef int HFILE;
 // Opaque handle types: the core never looks inside them.
 typedef struct NativeGlobal* HGLOBAL;
 typedef struct NativeWindow* HWND;
-typedef struct NativeGdiObject* HGDIOBJ;
+typedef void* HGDIOBJ;
 typedef struct NativeDc* HDC;
 typedef struct NativeBitmap* HBITMAP;
 typedef struct NativeBrush* HBRUSH;
 typedef struct NativeFont* HFONT;
+typedef struct NativePen* HPEN;
 typedef struct NativePalette* HPALETTE;
 typedef struct NativeInstance* HINSTANCE;
 typedef struct NativeCursor* HCURSOR;

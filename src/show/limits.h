@@ -14,3 +14,20 @@ constexpr unsigned long MAX_INFLATED_SIZE = 256ul << 20;
 // stays far inside 32 bits (and inside what GDI takes), while anything this
 // far out is off every screen anyway.
 constexpr int64_t SCREEN_COORDINATE_LIMIT = 1 << 24;
+
+// Applets: what one script may hold. A script that asks for more meets
+// "Error allocating memory" (code 2), as for a failed allocation.
+//
+// Records on the value stack: the block's stackSize is raised to 8192 and
+// may ask for at most this many.
+constexpr int32_t APPLET_MAX_STACK = 1 << 18;
+// Lines of a script, and labels in it (the label table is searched for a
+// duplicate at every label when the applet starts).
+constexpr int32_t APPLET_MAX_LINES = 1 << 20;
+constexpr int32_t APPLET_MAX_LABELS = 8192;
+// Variables of one applet.
+constexpr int32_t APPLET_MAX_VARIABLES = 16384;
+// Bytes of one string variable's buffer, and of everything the applet's
+// variables hold together (strings and arrays).
+constexpr uint32_t APPLET_MAX_STRING_BYTES = 1u << 20;
+constexpr uint64_t APPLET_MAX_HELD_BYTES = 64ull << 20;

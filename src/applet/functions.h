@@ -1,0 +1,115 @@
+// The built-in table `function`: every built-in by its script name, its
+// handler, and the argument counts and kinds it accepts. The rows come from
+// one file per family; the interpreter and the linter read the same table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "applet/applet.h"
+
+using APPLETHANDLER = int (*)(APPLET* applet, HWND window);
+
+// The kinds of argument, one letter per position; positions beyond the last
+// letter take the last one.
+//   i  integer: a number, a call, or @name (the variable's value)
+//   s  string: a literal, or $name (the variable's text)
+//   l  label: :name
+//   @  integer variable: @name, the variable itself
+//   $  string variable: $name, the variable itself
+//   &  array: &name
+//   *  anything: a string, an integer or a reference
+struct ARGSPEC {
+    int16_t min;
+    int16_t max;           // -1: no upper bound
+    const char* kinds;
+};
+
+constexpr int16_t ANY_COUNT = -1;
+
+// The kind of argument `index` (0 for a spec without kinds).
+char ArgumentKind(const ARGSPEC& spec, int index);
+// True when the spec accepts `count` arguments.
+bool ArgumentCountAccepted(const ARGSPEC& spec, int count);
+
+struct APPLETFUNCTION {
+    const char* name;
+    size_t length;
+    APPLETHANDLER handler;
+    ARGSPEC args;
+};
+
+constexpr size_t NameLength(const char* name)
+{
+    size_t n = 0;
+    while (name[n])
+        ++n;
+    return n;
+}
+
+constexpr APPLETFUNCTION Builtin(const char* name, APPLETHANDLER handler, ARGSPEC args)
+{
+    return APPLETFUNCTION{name, NameLength(name), handler, args};
+}
+
+// The rows of one family.
+struct APPLETFAMILY {
+    const APPLETFUNCTION* rows;
+    size_t count;
+};
+
+extern const APPLETFAMILY appletFlowFunctions;
+extern const APPLETFAMILY appletVariableFunctions;
+extern const APPLETFAMILY appletArithmeticFunctions;
+extern const APPLETFAMILY appletStringFunctions;
+
+// The whole table, family by family. Lookups scan it in order, ignoring the
+// letter case of the name.
+const std::vector<APPLETFUNCTION>& AppletFunctions();
+// The row of that name, or none.
+const APPLETFUNCTION* FindAppletFunction(const char* name, size_t length);
+
+// The arguments of one call, taken by the protocol every built-in shares:
+// the call frame is popped first, then its arguments, so that Arg(0) is the
+// first as written. Conversions record code 4 (the wrong kind) or 9 (an
+// undeclared variable) and give the default; the built-in carries on.
+class APPLETCALL {
+public:
+    APPLETCALL(APPLET* applet, const ARGSPEC& spec);
+    ~APPLETCALL();
+    APPLETCALL(const APPLETCALL&) = delete;
+    APPLETCALL& operator=(const APPLETCALL&) = delete;
+
+    // Non-zero when the arguments could not be taken: the code the built-in
+    // returns at once, leaving returnvalue as it was (7 when the top of the
+    // stack is not a call frame, 1 when a pop fails, 2 without memory).
+    int Failed() const { return failed_; }
+    int Count() const { return count_; }
+    // Records code 11 when the count is not one the built-in accepts.
+    bool Accepted();
+    const VALUE& Arg(int index) const { return args_[index]; }
+
+    int32_t Int(int index, int32_t fallback = 0);
+    // The text, or none.
+    const char* Str(int index);
+    // The packed name of a label, or 0.
+    uint32_t Label(int index);
+    // The packed name of a reference of that kind (VALUE_INTREF,
+    // VALUE_STRINGREF, VALUE_ARRAY), or 0.
+    uint32_t Ref(int index, uint32_t kind);
+
+    // Sets returnvalue to the integer result and returns the errorcode.
+    int Result(int32_t result);
+
+    APPLET* applet() const { return applet_; }
+
+private:
+    static constexpr int INLINE_ARGUMENTS = 8;
+    APPLET* applet_;
+    const ARGSPEC& spec_;
+    int failed_ = 0;
+    int count_ = 0;
+    VALUE inline_[INLINE_ARGUMENTS];
+    VALUE* args_ = inline_;
+};

@@ -1,0 +1,213 @@
+#include "applet/host_record.h"
+
+#include <cstdint>
+
+namespace {
+
+RECORDINGHOST state;
+
+void Note(const char* op, std::vector<long> args, std::string text = {})
+{
+    state.calls.push_back(HOSTCALL{op, std::move(args), std::move(text)});
+}
+
+template <typename T>
+T NewObject()
+{
+    ++state.liveObjects;
+    return reinterpret_cast<T>(static_cast<uintptr_t>(0x1000 + ++state.created));
+}
+
+long Handle(const void* object) { return static_cast<long>(reinterpret_cast<uintptr_t>(object)); }
+
+HFONT CreateFont(int height, int escapement, int weight, int italic, int underline, const char* face)
+{
+    HFONT font = NewObject<HFONT>();
+    Note("createFont", {height, escapement, weight, italic, underline, Handle(font)}, face ? face : "");
+    return font;
+}
+
+HBRUSH CreateBrush(COLORREF colour)
+{
+    HBRUSH brush = NewObject<HBRUSH>();
+    Note("createBrush", {static_cast<long>(colour), Handle(brush)});
+    return brush;
+}
+
+HPEN CreatePen(int style, int width, COLORREF colour)
+{
+    HPEN pen = NewObject<HPEN>();
+    Note("createPen", {style, width, static_cast<long>(colour), Handle(pen)});
+    return pen;
+}
+
+HGDIOBJ CopyObject(HGDIOBJ object)
+{
+    HGDIOBJ copy = NewObject<HGDIOBJ>();
+    Note("copyObject", {Handle(object), Handle(copy)});
+    return copy;
+}
+
+void DeleteObject(HGDIOBJ object)
+{
+    --state.liveObjects;
+    Note("deleteObject", {Handle(object)});
+}
+
+int ScreenBits(HWND) { return state.screenBits; }
+
+COLORREF SysColour(int index)
+{
+    Note("sysColour", {index});
+    return static_cast<COLORREF>(0x010101 * static_cast<unsigned>(index));
+}
+
+void IconSize(int* width, int* height) { *width = *height = 32; }
+
+void Print(HWND, const APPLETTEXTSTYLE* style, int x, int y, const APPLETTEXTPIECE* pieces, int count, POINT* ends)
+{
+    std::vector<long> args{x, y, Handle(style->font), static_cast<long>(style->fore), static_cast<long>(style->back),
+                           style->mode};
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        x += state.textWidth * pieces[i].length;
+        ends[i] = POINT{x, y};
+        text.append(pieces[i].text, static_cast<size_t>(pieces[i].length));
+        text += '|';
+    }
+    Note("print", args, text);
+}
+
+void Measure(HWND, const char* text, int length, int* width, int* height)
+{
+    Note("measure", {length}, std::string(text, static_cast<size_t>(length)));
+    *width = state.textWidth * length;
+    *height = state.textHeight;
+}
+
+int Paragraph(HWND, const APPLETTEXTSTYLE* style, RECT* box, unsigned flags, int margin, bool nearest,
+              const char* text, int length)
+{
+    box->bottom = box->top + state.textHeight * (length > 0 ? 1 + length / 40 : 0);
+    Note("paragraph",
+         {box->left, box->top, box->right, box->bottom, static_cast<long>(flags), margin, nearest ? 1 : 0,
+          static_cast<long>(style->back), style->mode},
+         std::string(text, static_cast<size_t>(length)));
+    return state.paragraphResult;
+}
+
+void Clear(HWND, COLORREF colour, bool nearest) { Note("clear", {static_cast<long>(colour), nearest ? 1 : 0}); }
+
+void Shape(HWND, const APPLETSHAPE* shape)
+{
+    std::vector<long> args{shape->kind, shape->filled ? 1 : 0, Handle(shape->pen), Handle(shape->brush)};
+    for (int32_t c : shape->coords)
+        args.push_back(c);
+    for (int i = 0; i < shape->count; ++i) {
+        args.push_back(shape->points[i].x);
+        args.push_back(shape->points[i].y);
+    }
+    Note("shape", args);
+}
+
+COLORREF SetPixelTo(HWND, int x, int y, COLORREF colour)
+{
+    Note("setPixel", {x, y, static_cast<long>(colour)});
+    return colour;
+}
+
+COLORREF GetPixelAt(HWND, int x, int y)
+{
+    Note("getPixel", {x, y});
+    return static_cast<COLORREF>((x & 0xFF) | (y & 0xFF) << 8);
+}
+
+void Edge(HWND, RECT rect, unsigned edge, unsigned flags)
+{
+    Note("edge", {rect.left, rect.top, rect.right, rect.bottom, static_cast<long>(edge), static_cast<long>(flags)});
+}
+
+void Bands(HWND, const APPLETBAND* bands, int count)
+{
+    std::vector<long> args;
+    for (int i = 0; i < count; ++i) {
+        const RECT& r = bands[i].rect;
+        args.insert(args.end(), {r.left, r.top, r.right, r.bottom, static_cast<long>(bands[i].colour)});
+    }
+    Note("bands", args);
+}
+
+int DrawIcon(HWND, int id, int x, int y)
+{
+    Note("drawIcon", {id, x, y});
+    return 1;
+}
+
+int DrawDib(HWND, HGLOBAL dib, int x, int y, bool transparent, COLORREF colour)
+{
+    Note("drawDib", {Handle(dib), x, y, transparent ? 1 : 0, static_cast<long>(colour)});
+    return 1;
+}
+
+HBITMAP Capture(HWND, RECT rect)
+{
+    if (state.failCapture || rect.right <= rect.left || rect.bottom <= rect.top) {
+        Note("captureArea", {rect.left, rect.top, rect.right, rect.bottom, 0});
+        return nullptr;
+    }
+    HBITMAP bitmap = NewObject<HBITMAP>();
+    Note("captureArea", {rect.left, rect.top, rect.right, rect.bottom, Handle(bitmap)});
+    return bitmap;
+}
+
+int PutArea(HWND, HBITMAP bitmap, int x, int y)
+{
+    Note("putArea", {Handle(bitmap), x, y});
+    return 1;
+}
+
+int CheckAbort(HWND)
+{
+    ++state.abortChecks;
+    return state.abortAfter >= 0 && state.abortChecks > state.abortAfter ? 1 : 0;
+}
+
+void Sleep(unsigned milliseconds)
+{
+    state.slept += milliseconds;
+    Note("sleep", {static_cast<long>(milliseconds)});
+}
+
+void Beep(unsigned type) { Note("beep", {static_cast<long>(type)}); }
+
+void EndAnimations(HWND, unsigned long mask) { Note("endAnimations", {static_cast<long>(mask)}); }
+
+int PlaySound(HWND, HGLOBAL sound, uint32_t tag)
+{
+    Note("playSound", {Handle(sound), static_cast<long>(tag)});
+    if (state.soundStarts)
+        state.soundPlaying = true;
+    return state.soundStarts;
+}
+
+int KillSound(HWND)
+{
+    Note("killSound", {});
+    state.soundPlaying = false;
+    return 1;
+}
+
+int SoundPlaying() { return state.soundPlaying ? 1 : 0; }
+
+}  // namespace
+
+RECORDINGHOST& RecordingHost() { return state; }
+
+void ResetRecordingHost() { state = RECORDINGHOST{}; }
+
+const APPLETHOST recordingAppletHost = {
+    CreateFont, CreateBrush, CreatePen, CopyObject, DeleteObject, ScreenBits, SysColour, IconSize,
+    Print,      Measure,     Paragraph, Clear,      Shape,        SetPixelTo, GetPixelAt, Edge,
+    Bands,      DrawIcon,    DrawDib,   Capture,    PutArea,      CheckAbort, Sleep,     Beep,
+    EndAnimations, PlaySound, KillSound, SoundPlaying,
+};

@@ -1,0 +1,306 @@
+// Strings and the clock. A string's text runs to its end marker or zero
+// byte; its raw bytes are everything before the zero byte (for a literal,
+// the rest of the cleaned line after its closing quote too).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
+
+#include "applet/functions.h"
+#include "show/limits.h"
+
+namespace {
+
+constexpr ARGSPEC COPY{2, 2, "$s"};
+constexpr ARGSPEC SUBSTRING{4, 4, "$sii"};
+constexpr ARGSPEC FROM_INTEGER{2, 2, "$i"};
+constexpr ARGSPEC DESTINATION{1, 1, "$"};
+constexpr ARGSPEC SOURCE{1, 1, "s"};
+constexpr ARGSPEC TWO_SOURCES{2, 2, "s"};
+constexpr ARGSPEC CHARACTER_AT{2, 2, "si"};
+constexpr ARGSPEC NONE{0, 0, ""};
+
+size_t RawLength(const char* text) { return std::strlen(text); }
+
+// The string variable a destination (taken as argument 0) names: its index,
+// or -1 when there is none to change (undeclared: left alone without an
+// error; another kind of variable: code 10). While an error is recorded the
+// search finds nothing.
+int Destination(APPLET* applet, uint32_t name)
+{
+    const int index = APPLETLookUpVariable(applet, name);
+    if (index < 0)
+        return -1;
+    if (!(applet->variables[index].type & VALUE_STRINGREF)) {
+        APPLETRecord(applet, APPLET_BAD_ASSIGNMENT);
+        return -1;
+    }
+    return index;
+}
+
+// Stores `length` bytes of `text` (and zeros after them) into the variable in
+// a new buffer of length plus 16; the old buffer goes. Code 2, and the old
+// buffer kept, when no buffer can be had or the string would be too long.
+void Store(APPLET* applet, int index, const char* text, size_t length)
+{
+    if (length > APPLET_MAX_STRING_BYTES - 16) {
+        APPLETRecord(applet, APPLET_NO_MEMORY);
+        return;
+    }
+    auto* buffer = static_cast<char*>(APPLETAllocHeld(applet, length + 16));
+    if (buffer == nullptr)
+        return;
+    if (length)
+        std::memcpy(buffer, text, length);
+    VALUE& variable = applet->variables[index];
+    APPLETReleaseHeld(applet, reinterpret_cast<void*>(variable.value));
+    variable.value = reinterpret_cast<intptr_t>(buffer);
+}
+
+// A formatted text (with its end marker) stored into the destination; the
+// result is its length up to the zero byte less one, as the format wrote it.
+template <typename Format>
+int Formatted(APPLET* applet, const ARGSPEC& spec, Format format)
+{
+    APPLETCALL call(applet, spec);
+    if (call.Failed())
+        return call.Failed();
+    if (!call.Accepted())
+        return call.Result(-1);
+    const uint32_t name = call.Ref(0, VALUE_STRINGREF);
+    char text[64] = {};
+    format(call, text, sizeof text);
+    const int index = Destination(applet, name);
+    const int32_t written = static_cast<int32_t>(std::strlen(text)) - 1;
+    if (index >= 0)
+        Store(applet, index, text, std::strlen(text));
+    return call.Result(written);
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// strupr and strlwr: the destination's own text, in place.
+int ChangeCase(APPLET* applet, char (*change)(char))
+{
+    APPLETCALL call(applet, DESTINATION);
+    if (call.Failed())
+        return call.Failed();
+    if (!call.Accepted())
+        return call.Result(1);
+    const int index = Destination(applet, call.Ref(0, VALUE_STRINGREF));
+    if (index >= 0) {
+        char* text = reinterpret_cast<char*>(applet->variables[index].value);
+        for (size_t i = 0, n = APPLETGetStringLength(text); i < n; ++i)
+            text[i] = change(text[i]);
+    }
+    return call.Result(1);
+}
+
+// strcmp and strcmpi: the first bytes of both texts, as many as the shorter
+// has, compared.
+int Compare(APPLET* applet, char (*fold)(char))
+{
+    APPLETCALL call(applet, TWO_SOURCES);
+    if (call.Failed())
+        return call.Failed();
+    if (!call.Accepted())
+        return call.Result(0);
+    const char* a = call.Str(0);
+    const char* b = call.Str(1);
+    if (a == nullptr || b == nullptr)
+        return call.Result(0);
+    const size_t n = std::min(APPLETGetStringLength(a), APPLETGetStringLength(b));
+    for (size_t i = 0; i < n; ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return call.Result(0);
+    return call.Result(1);
+}
+
+char Same(char c) { return c; }
+
+}  // namespace
+
+// strcpy($d, s): the source's raw bytes.
+int APPLETStrCpy(APPLET* applet, HWND)
+{
+    APPLETCALL call(applet, COPY);
+    if (call.Failed())
+        return call.Failed();
+    if (!call.Accepted())
+        return call.Result(1);
+    const uint32_t name = call.Ref(0, VALUE_STRINGREF);
+    const char* source = call.Str(1);
+    const int index = Destination(applet, name);
+    if (source && index >= 0)
+        Store(applet, index, source, RawLength(source));
+    return call.Result(1);
+}
+
+// strcat($d, s): the destination's text, then the source's raw bytes.
+int APPLETStrCat(APPLET* applet, HWND)
+{
+    APPLETCALL call(applet, COPY);
+    if (call.Failed())
+        return call.Failed();
+    if (!call.Accepted())
+        return call.Result(1);
+    const uint32_t name = call.Ref(0, VALUE_STRINGREF);
+    const char* source = call.Str(1);
+    const int index = Destination(applet, name);
+    if (source && index >= 0) {
+        const char* text = reinterpret_cast<const char*>(applet->variables[index].value);
+        const size_t kept = APPLETGetStringLength(text);
+        const size_t added = RawLength(source);
+        if (kept + added > APPLET_MAX_STRING_BYTES) {
+            APPLETRecord(applet, APPLET_NO_MEMORY);
+            return call.Result(1);
+        }
+        std::string joined(text, kept);
+        joined.append(source, added);
+        Store(applet, index, joined.data(), joined.size());
+    }
+    return call.Result(1);
+}
+
+// strsub($d, s, from, to): the bytes from `from` up to `to` (swapped when
+// the wrong way round), each limited to the source's raw length less 2. A
+// source shorter than 2 bytes gives the empty string.
+int APPLETStrSub(APPLET* applet, HWND)
+{
+    APPLETCALL call(applet, SUBSTRING);
+    if (call.Failed())
+        return call.Failed();
+    if (!call.Accepted())
+        return call.Result(16);
+    const uint32_t name = call.Ref(0, VALUE_STRINGREF);
+    const char* source = call.Str(1);
+    uint32_t from = static_cast<uint32_t>(call.Int(2));
+    uint32_t to = static_cast<uint32_t>(call.Int(3));
+    const int index = Destination(applet, name);
+    if (source == nullptr)
+        return call.Result(0);
+    const size_t raw = RawLength(source);
+    const uint32_t last = raw >= 2 ? static_cast<uint32_t>(raw - 2) : 0;
+    if (from >= last)
+        from = last;
+    if (to >= last)
+        to = last;
+    if (to < from)
+        std::swap(from, to);
+    const uint32_t taken = to - from;
+    if (index >= 0) {
+        std::string part(source + from, taken);
+        part += TEXT_END_MARKER;
+        Store(applet, index, part.data(), part.size());
+    }
+    return call.Result(static_cast<int32_t>(taken));
+}
+
+// strfromint($d, n): n in decimal.
+int APPLETStrFromInt(APPLET* applet, HWND)
+{
+    return Formatted(applet, FROM_INTEGER, [](APPLETCALL& call, char* text, size_t size) {
+        std::snprintf(text, size, "%d%c", call.Int(1), TEXT_END_MARKER);
+    });
+}
+
+// strfromchar($d, code): the character of the code's low 8 bits.
+int APPLETStrFromChar(APPLET* applet, HWND)
+{
+    return Formatted(applet, FROM_INTEGER, [](APPLETCALL& call, char* text, size_t) {
+        text[0] = static_cast<char>(call.Int(1) & 0xFF);
+        text[1] = TEXT_END_MARKER;
+        text[2] = '\0';
+    });
+}
+
+// strgettime($d): the local time as ctime writes it, in 24 characters.
+int APPLETStrGetTime(APPLET* applet, HWND)
+{
+    return Formatted(applet, DESTINATION, [](APPLETCALL&, char* text, size_t size) {
+        const std::time_t now = std::time(nullptr);
+        const char* written = std::ctime(&now);
+        std::snprintf(text, size, "%24.24s%c", written ? written : "", TEXT_END_MARKER);
+    });
+}
+
+// strlen(s): the bytes before the end marker; 0 without one.
+int APPLETStrLen(APPLET* applet, HWND)
+{
+    APPLETCALL call(applet, SOURCE);
+    if (call.Failed())
+        return call.Failed();
+    if (!call.Accepted())
+        return call.Result(0);
+    const char* text = call.Str(0);
+    if (text == nullptr)
+        return call.Result(0);
+    const char* marker = std::strchr(text, TEXT_END_MARKER);
+    return call.Result(marker ? static_cast<int32_t>(marker - text) : 0);
+}
+
+int APPLETStrCmp(APPLET* applet, HWND) { return Compare(applet, Same); }
+int APPLETStrCmpI(APPLET* applet, HWND) { return Compare(applet, AsciiLower); }
+
+// strgetchar(s, position): the byte there, 0 to 255. The position is kept
+// within the raw bytes before the last one; a source shorter than 2 bytes
+// gives 0.
+int APPLETStrGetChar(APPLET* applet, HWND)
+{
+    APPLETCALL call(applet, CHARACTER_AT);
+    if (call.Failed())
+        return call.Failed();
+    if (!call.Accepted())
+        return call.Result(0);
+    const char* source = call.Str(0);
+    int32_t position = call.Int(1);
+    if (source == nullptr)
+        return call.Result(0);
+    const size_t raw = RawLength(source);
+    if (raw < 2)
+        return call.Result(0);
+    const auto last = static_cast<int32_t>(raw - 2);
+    if (position > last)
+        position = last;
+    if (position < 0)
+        position = 0;
+    return call.Result(static_cast<unsigned char>(source[position]));
+}
+
+int APPLETStrUpr(APPLET* applet, HWND) { return ChangeCase(applet, AsciiUpper); }
+int APPLETStrLwr(APPLET* applet, HWND) { return ChangeCase(applet, AsciiLower); }
+
+// getsystemtime(): seconds since 1970-01-01 00:00 UTC.
+int APPLETGetSystemTime(APPLET* applet, HWND)
+{
+    APPLETCALL call(applet, NONE);
+    if (call.Failed())
+        return call.Failed();
+    call.Accepted();
+    return call.Result(static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr))));
+}
+
+namespace {
+
+const APPLETFUNCTION rows[] = {
+    Builtin("strcpy", APPLETStrCpy, COPY),
+    Builtin("strcat", APPLETStrCat, COPY),
+    Builtin("strsub", APPLETStrSub, SUBSTRING),
+    Builtin("strfromint", APPLETStrFromInt, FROM_INTEGER),
+    Builtin("strfromchar", APPLETStrFromChar, FROM_INTEGER),
+    Builtin("strgettime", APPLETStrGetTime, DESTINATION),
+    Builtin("strlen", APPLETStrLen, SOURCE),
+    Builtin("strcmp", APPLETStrCmp, TWO_SOURCES),
+    Builtin("strcmpi", APPLETStrCmpI, TWO_SOURCES),
+    Builtin("strgetchar", APPLETStrGetChar, CHARACTER_AT),
+    Builtin("strupr", APPLETStrUpr, DESTINATION),
+    Builtin("strlwr", APPLETStrLwr, DESTINATION),
+    Builtin("getsystemtime", APPLETGetSystemTime, NONE),
+};
+
+}  // namespace
+
+const APPLETFAMILY appletStringFunctions = {rows, sizeof rows / sizeof rows[0]};
