@@ -20,51 +20,51 @@ T NewObject()
 
 long Handle(const void* object) { return static_cast<long>(reinterpret_cast<uintptr_t>(object)); }
 
-HFONT CreateFont(int height, int escapement, int weight, int italic, int underline, const char* face)
+HFONT RecordCreateFont(int height, int escapement, int weight, int italic, int underline, const char* face)
 {
     HFONT font = NewObject<HFONT>();
     Note("createFont", {height, escapement, weight, italic, underline, Handle(font)}, face ? face : "");
     return font;
 }
 
-HBRUSH CreateBrush(COLORREF colour)
+HBRUSH RecordCreateBrush(COLORREF colour)
 {
     HBRUSH brush = NewObject<HBRUSH>();
     Note("createBrush", {static_cast<long>(colour), Handle(brush)});
     return brush;
 }
 
-HPEN CreatePen(int style, int width, COLORREF colour)
+HPEN RecordCreatePen(int style, int width, COLORREF colour)
 {
     HPEN pen = NewObject<HPEN>();
     Note("createPen", {style, width, static_cast<long>(colour), Handle(pen)});
     return pen;
 }
 
-HGDIOBJ CopyObject(HGDIOBJ object)
+HGDIOBJ RecordCopyObject(HGDIOBJ object)
 {
     HGDIOBJ copy = NewObject<HGDIOBJ>();
     Note("copyObject", {Handle(object), Handle(copy)});
     return copy;
 }
 
-void DeleteObject(HGDIOBJ object)
+void RecordDeleteObject(HGDIOBJ object)
 {
     --state.liveObjects;
     Note("deleteObject", {Handle(object)});
 }
 
-int ScreenBits(HWND) { return state.screenBits; }
+int RecordScreenBits(HWND) { return state.screenBits; }
 
-COLORREF SysColour(int index)
+COLORREF RecordSysColour(int index)
 {
     Note("sysColour", {index});
     return static_cast<COLORREF>(0x010101 * static_cast<unsigned>(index));
 }
 
-void IconSize(int* width, int* height) { *width = *height = 32; }
+void RecordIconSize(int* width, int* height) { *width = *height = 32; }
 
-void Print(HWND, const APPLETTEXTSTYLE* style, int x, int y, const APPLETTEXTPIECE* pieces, int count, POINT* ends)
+void RecordPrint(HWND, const APPLETTEXTSTYLE* style, int x, int y, const APPLETTEXTPIECE* pieces, int count, POINT* ends)
 {
     std::vector<long> args{x, y, Handle(style->font), static_cast<long>(style->fore), static_cast<long>(style->back),
                            style->mode};
@@ -78,14 +78,14 @@ void Print(HWND, const APPLETTEXTSTYLE* style, int x, int y, const APPLETTEXTPIE
     Note("print", args, text);
 }
 
-void Measure(HWND, const char* text, int length, int* width, int* height)
+void RecordMeasure(HWND, const char* text, int length, int* width, int* height)
 {
     Note("measure", {length}, std::string(text, static_cast<size_t>(length)));
     *width = state.textWidth * length;
     *height = state.textHeight;
 }
 
-int Paragraph(HWND, const APPLETTEXTSTYLE* style, RECT* box, unsigned flags, int margin, bool nearest,
+int RecordParagraph(HWND, const APPLETTEXTSTYLE* style, RECT* box, unsigned flags, int margin, bool nearest,
               const char* text, int length)
 {
     box->bottom = box->top + state.textHeight * (length > 0 ? 1 + length / 40 : 0);
@@ -96,9 +96,9 @@ int Paragraph(HWND, const APPLETTEXTSTYLE* style, RECT* box, unsigned flags, int
     return state.paragraphResult;
 }
 
-void Clear(HWND, COLORREF colour, bool nearest) { Note("clear", {static_cast<long>(colour), nearest ? 1 : 0}); }
+void RecordClear(HWND, COLORREF colour, bool nearest) { Note("clear", {static_cast<long>(colour), nearest ? 1 : 0}); }
 
-void Shape(HWND, const APPLETSHAPE* shape)
+void RecordShape(HWND, const APPLETSHAPE* shape)
 {
     std::vector<long> args{shape->kind, shape->filled ? 1 : 0, Handle(shape->pen), Handle(shape->brush)};
     for (int32_t c : shape->coords)
@@ -110,24 +110,24 @@ void Shape(HWND, const APPLETSHAPE* shape)
     Note("shape", args);
 }
 
-COLORREF SetPixelTo(HWND, int x, int y, COLORREF colour)
+COLORREF RecordSetPixelTo(HWND, int x, int y, COLORREF colour)
 {
     Note("setPixel", {x, y, static_cast<long>(colour)});
     return colour;
 }
 
-COLORREF GetPixelAt(HWND, int x, int y)
+COLORREF RecordGetPixelAt(HWND, int x, int y)
 {
     Note("getPixel", {x, y});
     return static_cast<COLORREF>((x & 0xFF) | (y & 0xFF) << 8);
 }
 
-void Edge(HWND, RECT rect, unsigned edge, unsigned flags)
+void RecordEdge(HWND, RECT rect, unsigned edge, unsigned flags)
 {
     Note("edge", {rect.left, rect.top, rect.right, rect.bottom, static_cast<long>(edge), static_cast<long>(flags)});
 }
 
-void Bands(HWND, const APPLETBAND* bands, int count)
+void RecordBands(HWND, const APPLETBAND* bands, int count)
 {
     std::vector<long> args;
     for (int i = 0; i < count; ++i) {
@@ -137,19 +137,19 @@ void Bands(HWND, const APPLETBAND* bands, int count)
     Note("bands", args);
 }
 
-int DrawIcon(HWND, int id, int x, int y)
+int RecordDrawIcon(HWND, int id, int x, int y)
 {
     Note("drawIcon", {id, x, y});
     return 1;
 }
 
-int DrawDib(HWND, HGLOBAL dib, int x, int y, bool transparent, COLORREF colour)
+int RecordDrawDib(HWND, HGLOBAL dib, int x, int y, bool transparent, COLORREF colour)
 {
     Note("drawDib", {Handle(dib), x, y, transparent ? 1 : 0, static_cast<long>(colour)});
     return 1;
 }
 
-HBITMAP Capture(HWND, RECT rect)
+HBITMAP RecordCapture(HWND, RECT rect)
 {
     if (state.failCapture || rect.right <= rect.left || rect.bottom <= rect.top) {
         Note("captureArea", {rect.left, rect.top, rect.right, rect.bottom, 0});
@@ -160,29 +160,29 @@ HBITMAP Capture(HWND, RECT rect)
     return bitmap;
 }
 
-int PutArea(HWND, HBITMAP bitmap, int x, int y)
+int RecordPutArea(HWND, HBITMAP bitmap, int x, int y)
 {
     Note("putArea", {Handle(bitmap), x, y});
     return 1;
 }
 
-int CheckAbort(HWND)
+int RecordCheckAbort(HWND)
 {
     ++state.abortChecks;
     return state.abortAfter >= 0 && state.abortChecks > state.abortAfter ? 1 : 0;
 }
 
-void Sleep(unsigned milliseconds)
+void RecordSleep(unsigned milliseconds)
 {
     state.slept += milliseconds;
     Note("sleep", {static_cast<long>(milliseconds)});
 }
 
-void Beep(unsigned type) { Note("beep", {static_cast<long>(type)}); }
+void RecordBeep(unsigned type) { Note("beep", {static_cast<long>(type)}); }
 
-void EndAnimations(HWND, unsigned long mask) { Note("endAnimations", {static_cast<long>(mask)}); }
+void RecordEndAnimations(HWND, unsigned long mask) { Note("endAnimations", {static_cast<long>(mask)}); }
 
-int PlaySound(HWND, HGLOBAL sound, uint32_t tag)
+int RecordPlaySound(HWND, HGLOBAL sound, uint32_t tag)
 {
     Note("playSound", {Handle(sound), static_cast<long>(tag)});
     if (state.soundStarts)
@@ -190,14 +190,14 @@ int PlaySound(HWND, HGLOBAL sound, uint32_t tag)
     return state.soundStarts;
 }
 
-int KillSound(HWND)
+int RecordKillSound(HWND)
 {
     Note("killSound", {});
     state.soundPlaying = false;
     return 1;
 }
 
-int SoundPlaying() { return state.soundPlaying ? 1 : 0; }
+int RecordSoundPlaying() { return state.soundPlaying ? 1 : 0; }
 
 }  // namespace
 
@@ -206,8 +206,9 @@ RECORDINGHOST& RecordingHost() { return state; }
 void ResetRecordingHost() { state = RECORDINGHOST{}; }
 
 const APPLETHOST recordingAppletHost = {
-    CreateFont, CreateBrush, CreatePen, CopyObject, DeleteObject, ScreenBits, SysColour, IconSize,
-    Print,      Measure,     Paragraph, Clear,      Shape,        SetPixelTo, GetPixelAt, Edge,
-    Bands,      DrawIcon,    DrawDib,   Capture,    PutArea,      CheckAbort, Sleep,     Beep,
-    EndAnimations, PlaySound, KillSound, SoundPlaying,
+    RecordCreateFont, RecordCreateBrush, RecordCreatePen, RecordCopyObject, RecordDeleteObject,
+    RecordScreenBits, RecordSysColour, RecordIconSize, RecordPrint, RecordMeasure, RecordParagraph,
+    RecordClear, RecordShape, RecordSetPixelTo, RecordGetPixelAt, RecordEdge, RecordBands, RecordDrawIcon,
+    RecordDrawDib, RecordCapture, RecordPutArea, RecordCheckAbort, RecordSleep, RecordBeep,
+    RecordEndAnimations, RecordPlaySound, RecordKillSound, RecordSoundPlaying,
 };

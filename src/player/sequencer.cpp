@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include "applet/applet.h"
+#include "applet/host.h"
 #include "effects/effect.h"
 #include "imaging/composite_gdi.h"
 #include "imaging/dib.h"
@@ -18,7 +21,14 @@
 #include "player/messages.h"
 #include "show/blockstore.h"
 
+// The program's one interpreter record; the show state points at it.
+APPLET appletRecord;
+
 namespace {
+
+// The text of an applet that could not start, shown once the handler has
+// let go of the block set; empty when there is none.
+char appletFailure[64];
 
 UINT_PTR RealSetTimer(HWND window, UINT_PTR id, UINT milliseconds)
 {
@@ -178,6 +188,34 @@ void StartText(HWND window, BLOCKSET* set)
     set->showHeld = 1;
 }
 
+// Each applet block that cannot start says so once in a saver's life, not
+// at every pass over the show.
+bool FirstFailureOf(BLOCKSET* set, int16_t number)
+{
+    const auto n = static_cast<uint16_t>(number);
+    uint8_t& byte = set->reportedApplets[n / 8];
+    const auto bit = static_cast<uint8_t>(1u << (n % 8));
+    const bool first = !(byte & bit);
+    byte |= bit;
+    return first;
+}
+
+void StartApplet(HWND window, BLOCKSET* set)
+{
+    BLOCK& block = set->block;
+    if (APPLETInitApplet(set->applet, window, &block, nullptr, 0, static_cast<long>(set->backgroundColour),
+                         block.appl.stackSize, block.pictures, block.pictureCount, block.sounds,
+                         block.soundCount)) {
+        PostMessageA(window, WM_APPLETSTEP, 0, 0);
+        return;
+    }
+    if (FirstFailureOf(set, block.number)) {
+        std::snprintf(appletFailure, sizeof appletFailure, "%s", APPLETError(set->applet));
+    } else {
+        PostStep(window, STEP_NEXTBLOCK);
+    }
+}
+
 void NextBlock(HWND window, BLOCKSET* set)
 {
     BLOCK& block = set->block;
@@ -215,8 +253,11 @@ void NextBlock(HWND window, BLOCKSET* set)
     case TAG_TEXT:
         StartText(window, set);
         break;
-    // Sounds, applets and animations do not play yet: they are skipped like
-    // blocks of unknown types.
+    case TAG_APPL:
+        StartApplet(window, set);
+        break;
+    // Sounds and animations do not play yet: they are skipped like blocks of
+    // unknown types.
     default:
         PostStep(window, STEP_NEXTBLOCK);
         break;
@@ -284,6 +325,25 @@ void SlideDone(HWND window, BLOCKSET* set)
     }
 }
 
+// Shows the error of an applet that could not start, after the handler has
+// let go of the block set (the box runs its own message loop, in which the
+// saver may close), then moves the show on.
+void ReportAppletFailure(HWND window)
+{
+    if (appletFailure[0] == '\0')
+        return;
+    char text[sizeof appletFailure];
+    std::memcpy(text, appletFailure, sizeof text);
+    appletFailure[0] = '\0';
+    MessageBoxA(window, text, "Message", MB_ICONINFORMATION);
+    if (IsWindow(window))
+        PostStep(window, STEP_NEXTBLOCK);
+}
+
+// No animation window runs yet, so there is nothing to update between
+// applet lines.
+void UpdateAnimations(HWND) {}
+
 }  // namespace
 
 SEQUENCERTIMERS sequencerTimers = {RealSetTimer, RealKillTimer};
@@ -304,6 +364,10 @@ void ReleaseCurrentBlock(HWND window, BLOCKSET* set)
         status.font = nullptr;
     }
     DestroyStatus(&status);
+    if (set->applet) {
+        APPLETFreeApplet(set->applet);
+        std::memset(set->applet, 0, sizeof *set->applet);
+    }
     if (set->savedScreen) {
         DeleteObject(set->savedScreen);
         set->savedScreen = nullptr;
@@ -320,7 +384,8 @@ void StartShow(HWND window)
             set->displayWidth = GetSystemMetrics(SM_CXSCREEN);
             set->displayHeight = GetSystemMetrics(SM_CYSCREEN);
             set->blockCount = static_cast<int32_t>(SendMessageA(BlockList(window), LB_GETCOUNT, 0, 0));
-            set->applet = nullptr;
+            set->applet = &appletRecord;
+            std::memset(&appletRecord, 0, sizeof appletRecord);
             set->savedScreen = nullptr;
             set->current = -1;
             std::memset(&set->block, 0, sizeof set->block);
@@ -381,5 +446,28 @@ bool HandleShowTimer(HWND window, WPARAM id)
         handled = false;
     }
     UnlockBlockSet(window);
+    ReportAppletFailure(window);
     return handled;
+}
+
+void RunAppletStep(HWND window)
+{
+    BLOCKSET* set = LockBlockSet(window);
+    if (set == nullptr)
+        return;
+    APPLET* applet = set->applet;
+    // A step that outlived its applet does nothing.
+    if (set->block.tag == TAG_APPL && applet && applet->lineoffsets) {
+        UpdateAnimations(window);
+        if (APPLETProcessLine(applet, window) != 0) {
+            PostStep(window, STEP_NEXTBLOCK);
+        } else if (appletHost->checkAbort(window)) {
+            PostStep(window, STEP_NEXTBLOCK);
+        } else {
+            // Input had its chance between lines: the applet holds the show.
+            set->showHeld = 1;
+            PostMessageA(window, WM_APPLETSTEP, 0, 0);
+        }
+    }
+    UnlockBlockSet(window);
 }

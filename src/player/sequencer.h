@@ -22,6 +22,9 @@ LRESULT EraseShowBackground(HWND window, HDC dc);
 // WM_TIMER: the sequencer's timers and posted steps. False for any other id,
 // which gets default processing.
 bool HandleShowTimer(HWND window, WPARAM id);
+// WM_APPLETSTEP: runs the next line of the running applet, then posts the
+// next step, or the next block when the applet has ended or input was seen.
+void RunAppletStep(HWND window);
 // Releases what the current block holds (timers, slide picture, font,
 // effect state, applet, saved screen area), as a block does when it ends.
 void ReleaseCurrentBlock(HWND window, BLOCKSET* set);

@@ -62,6 +62,7 @@ int RunFullScreen(HINSTANCE instance)
 {
     if (!RegisterSaverClass(instance, SaverClassName, ScreenSaverProc, LoadCursorA(instance, MAKEINTRESOURCEA(IDC_SAVER))))
         return 0;
+    InstallSaverAppletHost();
     HWND window = CreateWindowExA(0, SaverClassName, szSaverAppName, WS_POPUP | WS_VISIBLE, 0, 0,
                                   GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
                                   instance, nullptr);

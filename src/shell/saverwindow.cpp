@@ -4,6 +4,7 @@
 
 #include "platform/memory.h"
 #include "platform/system_guards.h"
+#include "applet/host_gdi.h"
 #include "player/sequencer.h"
 #include "shell/messages.h"
 #include "shell/runmodes.h"
@@ -89,6 +90,9 @@ LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_ERASEBKGND:
         return EraseShowBackground(window, reinterpret_cast<HDC>(wParam));
+    case WM_APPLETSTEP:
+        RunAppletStep(window);
+        return 0;
     case WM_TIMER:
         if (HandleShowTimer(window, wParam))
             return 0;
@@ -207,4 +211,10 @@ int VerifyPassword(HWND window)
     if (verify == nullptr)
         return 1;
     return verify(window);
+}
+
+void InstallSaverAppletHost()
+{
+    windowsAppletHost.checkAbort = CheckForAbort;
+    appletHost = &windowsAppletHost;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@
 #include "applet/host.h"
 #include "applet/host_record.h"
 #include "platform/guards.h"
-#include "platform/kernel_native.h"
 #include "show/blockstore.h"
+#include "support/test_window.h"
 
 namespace applet_fixture {
 
@@ -22,8 +23,8 @@ class Applet : public testing::Test {
 protected:
     void SetUp() override
     {
-        window = NativeCreateWindow(nullptr, 0);
-        NativeSetScreenSize(800, 600);
+        owner = std::make_unique<TestWindow>();
+        window = owner->window;
         ResetRecordingHost();
         appletHost = &recordingAppletHost;
         std::memset(&applet, 0, sizeof applet);
@@ -36,7 +37,7 @@ protected:
         EXPECT_EQ(applet.heldbytes, 0u) << "held bytes left after the applet was freed";
         EXPECT_EQ(RecordingHost().liveObjects, 0) << "graphics objects left after the applet was freed";
         DestroyBlock(&block);
-        NativeDestroyWindow(window);
+        owner.reset();
         appletHost = &nullAppletHost;
         FailAllocation(-1);
     }
@@ -107,6 +108,7 @@ protected:
         return v && v->value ? std::string(reinterpret_cast<const char*>(v->value)) : "<none>";
     }
 
+    std::unique_ptr<TestWindow> owner;
     HWND window = nullptr;
     BLOCK block{};
     APPLET applet{};

@@ -318,10 +318,8 @@ TEST_F(Applet, NamesPackFourBytes)
 TEST_F(Applet, WindowGoneTerminates)
 {
     ASSERT_EQ(Start("add(1,2)\n"), 1);
-    HWND gone = window;
-    window = NativeCreateWindow(nullptr, 0);
-    NativeDestroyWindow(gone);
-    EXPECT_EQ(APPLETProcessLine(&applet, gone), 6);
+    owner.reset();
+    EXPECT_EQ(APPLETProcessLine(&applet, window), 6);
 }
 
 TEST_F(Applet, NestingAsDeepAsALineAllows)

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "applet/applet.h"
+#include "applet/host.h"
 #include "effects/effect.h"
 #include "imaging/dib.h"
 #include "platform/guards.h"
@@ -54,6 +57,7 @@ protected:
         realTimers = sequencerTimers;
         sequencerTimers = {FakeSetTimer, FakeKillTimer};
         timers.clear();
+        InstallSaverAppletHost();
         WNDCLASSA wc{};
         wc.lpfnWndProc = ScreenSaverProc;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -85,6 +89,7 @@ protected:
         }
         UnregisterClassA("VistrelSequencerTest", GetModuleHandleA(nullptr));
         sequencerTimers = realTimers;
+        appletHost = &nullAppletHost;
     }
 
     BLOCKSET* Set() { return LockBlockSet(window); }
@@ -135,15 +140,40 @@ protected:
         Unlock();
     }
 
-    // Handles every posted message, in queue order; the steps seen are kept.
-    void Pump()
+    // An applet block with its script (and the zero byte the loader adds).
+    void AddApplet(const std::string& script, int32_t stackSize = 0)
+    {
+        BLOCK block;
+        CreateBlock(nullptr, nullptr, &block, TAG_APPL, nullptr, 0);
+        block.appl.flags = BLOCK_VALID;
+        block.appl.stackSize = stackSize;
+        block.payload = MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, script.size() + 1);
+        std::memcpy(GlobalLockGuard<char>(block.payload).get(), script.data(), script.size());
+        AppendBlock(list, Set(), &block);
+        Unlock();
+    }
+
+    // Handles every posted message, in queue order, up to `limit` of them;
+    // the steps seen are kept. A close request is kept, not handled, so the
+    // window stays for the test to look at.
+    void Pump(int limit = 10000)
     {
         MSG msg;
-        for (int guard = 0; guard < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
-            if (msg.message == WM_TIMER || msg.message == WM_COMMAND)
+        for (int guard = 0; guard < limit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
+            if (msg.message == WM_TIMER || msg.message == WM_COMMAND || msg.message == WM_APPLETSTEP ||
+                msg.message == WM_CLOSEREQUEST)
                 steps.push_back({msg.message, msg.wParam});
-            DispatchMessageA(&msg);
+            if (msg.message != WM_CLOSEREQUEST)
+                DispatchMessageA(&msg);
         }
+    }
+
+    int Seen(UINT message) const
+    {
+        int n = 0;
+        for (const Step& s : steps)
+            n += s.message == message;
+        return n;
     }
 
     void Start()

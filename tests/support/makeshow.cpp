@@ -1,11 +1,15 @@
 // Writes a small show onto a copy of the player for the end-to-end tests.
-//   makeshow PLAYER OUTPUT TITLE [PICTURES [HOLD [text]]]
+//   makeshow PLAYER OUTPUT TITLE [PICTURES [HOLD [EXTRA...]]]
 // The show: HEAD with the title (background 0x00402010), then PICTURES
 // (default 3) 24-bit pictures of 160 x 120 in plain colours (red, green,
 // blue, yellow, magenta) at positions 0, 1, 2, 3, 4, each shown with "None"
-// for HOLD seconds (default 1); with "text", a text block after them.
+// for HOLD seconds (default 1). Extras: "text" adds a text block after the
+// pictures; "applet:FILE" adds an applet with the script in FILE after the
+// first picture (or first of all when there is none).
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "imaging/dib.h"
@@ -24,16 +28,38 @@ ShowBytes PlainPicture(int width, int height, COLORREF colour)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: makeshow PLAYER OUTPUT TITLE [PICTURES [HOLD [text]]]\n");
+        std::fprintf(stderr, "usage: makeshow PLAYER OUTPUT TITLE [PICTURES [HOLD [text] [applet:FILE]]]\n");
         return 2;
     }
     const int pictures = argc > 4 ? std::atoi(argv[4]) : 3;
     const int hold = argc > 5 ? std::atoi(argv[5]) : 1;
-    const bool withText = argc > 6 && std::string(argv[6]) == "text";
+    bool withText = false;
+    std::string script;
+    bool withApplet = false;
+    for (int i = 6; i < argc; ++i) {
+        const std::string extra = argv[i];
+        if (extra == "text") {
+            withText = true;
+        } else if (extra.rfind("applet:", 0) == 0) {
+            std::ifstream in(extra.substr(7), std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "makeshow: cannot read %s\n", extra.c_str() + 7);
+                return 1;
+            }
+            script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            withApplet = true;
+        }
+    }
     const COLORREF colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF};
     SHOWWRITER writer;
     ShowWriterBegin(&writer);
+    auto applet = [&] {
+        SCRAPPL header{};
+        ShowWriteApplet(&writer, header, {}, {}, script, false);
+    };
     ShowWriteHead(&writer, ShowDefaultHead(argv[3], 0x00402010));
+    if (withApplet && pictures == 0)
+        applet();
     for (int i = 0; i < pictures; ++i) {
         SCRIMAG image{};
         image.position = i % 5;
@@ -41,6 +67,8 @@ int main(int argc, char** argv)
         image.holdTime = hold;
         image.displayTime = 1;
         ShowWriteImage(&writer, image, PlainPicture(160, 120, colours[i % 5]), true);
+        if (withApplet && i == 0)
+            applet();
     }
     if (withText) {
         SCRTEXT text{};

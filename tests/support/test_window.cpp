@@ -22,6 +22,8 @@ TestWindow::TestWindow()
 {
     window = NativeCreateWindow(nullptr, 0);
     list = NativeCreateWindow(window, BLOCKLIST_ID);
+    // The size of the virtual display the Windows tests run on.
+    NativeSetScreenSize(800, 600);
 }
 
 TestWindow::~TestWindow() { NativeDestroyWindow(window); }

@@ -1,5 +1,6 @@
-// A saver window with its hidden block list, for the block store tests: a
-// real window and list box on Windows, the stand-in natively.
+// A saver window with its hidden block list, for the block store and applet
+// tests: a real window and list box on Windows, the stand-in natively (with
+// a screen of 800 x 600, the virtual display's).
 #pragma once
 
 #include "platform/kernel.h"

@@ -5,6 +5,7 @@
 //   testctl close CLASS    posts WM_CLOSE to it; exit code 0 when posted
 //   testctl command CLASS ID  posts WM_COMMAND with that id to it
 //   testctl caption CLASS  prints its window text
+//   testctl boxtext CLASS  prints the caption and the text of a message box
 //   testctl foreground CLASS  exit code 0 when that window is the foreground
 //                          window (it has been activated)
 //   testctl metrics        prints the screen width and height
@@ -100,6 +101,15 @@ int main(int argc, char** argv)
             return 1;
         GetWindowTextA(window, text, sizeof text);
         std::printf("%s\n", text);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "boxtext") == 0) {
+        char caption[256] = {}, text[1024] = {};
+        if (window == nullptr)
+            return 1;
+        GetWindowTextA(window, caption, sizeof caption);
+        GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+        std::printf("%s: %s\n", caption, text);
         return 0;
     }
     if (std::strcmp(argv[1], "foreground") == 0)
