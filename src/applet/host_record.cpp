@@ -8,7 +8,8 @@ RECORDINGHOST state;
 
 void Note(const char* op, std::vector<long> args, std::string text = {})
 {
-    state.calls.push_back(HOSTCALL{op, std::move(args), std::move(text)});
+    if (state.keepCalls)
+        state.calls.push_back(HOSTCALL{op, std::move(args), std::move(text)});
 }
 
 template <typename T>

@@ -16,6 +16,7 @@ struct HOSTCALL {
 
 struct RECORDINGHOST {
     std::vector<HOSTCALL> calls;
+    bool keepCalls = true;     // false: count objects and input, keep no calls
     long liveObjects = 0;      // objects created and not deleted
     long created = 0;
     long abortChecks = 0;
