@@ -37,6 +37,8 @@ UINT_PTR RealSetTimer(HWND window, UINT_PTR id, UINT milliseconds)
 
 BOOL RealKillTimer(HWND window, UINT_PTR id) { return KillTimer(window, id); }
 
+DWORD RealNow() { return GetTickCount(); }
+
 constexpr int32_t NO_CLEAR = EFFECT_NCLEAR;
 constexpr uint32_t ANIMATIONS_OF_SLIDE = ANIM_ENDS_WITH_SLIDE;
 constexpr uint32_t ANIMATIONS_OF_SHOW = ANIM_ENDS_WITH_SHOW;
@@ -206,6 +208,7 @@ void StartApplet(HWND window, BLOCKSET* set)
     if (APPLETInitApplet(set->applet, window, &block, nullptr, 0, static_cast<long>(set->backgroundColour),
                          block.appl.stackSize, block.pictures, block.pictureCount, block.sounds,
                          block.soundCount)) {
+        set->abortCheckedAt = sequencerTimers.now();
         PostMessageA(window, WM_APPLETSTEP, 0, 0);
         return;
     }
@@ -340,13 +343,25 @@ void ReportAppletFailure(HWND window)
         PostStep(window, STEP_NEXTBLOCK);
 }
 
+// True when the abort check is due between applet lines. Once it has run,
+// input has had its chance: the applet holds the show.
+bool AbortCheckDue(BLOCKSET* set)
+{
+    const DWORD now = sequencerTimers.now();
+    if (now - set->abortCheckedAt < ABORT_CHECK_INTERVAL_MS)
+        return false;
+    set->abortCheckedAt = now;
+    set->showHeld = 1;
+    return true;
+}
+
 // No animation window runs yet, so there is nothing to update between
 // applet lines.
 void UpdateAnimations(HWND) {}
 
 }  // namespace
 
-SEQUENCERTIMERS sequencerTimers = {RealSetTimer, RealKillTimer};
+SEQUENCERTIMERS sequencerTimers = {RealSetTimer, RealKillTimer, RealNow};
 
 void ReleaseCurrentBlock(HWND window, BLOCKSET* set)
 {
@@ -461,11 +476,9 @@ void RunAppletStep(HWND window)
         UpdateAnimations(window);
         if (APPLETProcessLine(applet, window) != 0) {
             PostStep(window, STEP_NEXTBLOCK);
-        } else if (appletHost->checkAbort(window)) {
+        } else if (AbortCheckDue(set) && appletHost->checkAbort(window)) {
             PostStep(window, STEP_NEXTBLOCK);
         } else {
-            // Input had its chance between lines: the applet holds the show.
-            set->showHeld = 1;
             PostMessageA(window, WM_APPLETSTEP, 0, 0);
         }
     }

@@ -7,12 +7,19 @@
 #include "player/messages.h"
 #include "show/block.h"
 
-// The window timers the sequencer sets; tests stand in for them to drive the
-// show tick by tick.
+// The window timers the sequencer sets and the clock it reads; tests stand in
+// for them to drive the show tick by tick.
 struct SEQUENCERTIMERS {
     UINT_PTR (*set)(HWND window, UINT_PTR id, UINT milliseconds);
     BOOL (*kill)(HWND window, UINT_PTR id);
+    DWORD (*now)();   // milliseconds, as GetTickCount counts them
 };
+
+// Between applet lines the abort check runs once this many milliseconds
+// have passed since the last one: it asks the message queue twice, which
+// can cost more than the line itself, while input still ends the saver
+// within a few milliseconds.
+constexpr DWORD ABORT_CHECK_INTERVAL_MS = 10;
 extern SEQUENCERTIMERS sequencerTimers;
 
 // WM_STARTSHOW.

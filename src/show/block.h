@@ -55,6 +55,8 @@ struct BLOCKSET {
     // HEAD block; a pass in which every block moved on at once ends in a
     // short pause.
     int32_t showHeld;
+    // When the abort check last ran between applet lines.
+    DWORD abortCheckedAt;
     // One bit per block number: applets whose failure to start was shown.
     uint8_t reportedApplets[8192];
 };

@@ -89,6 +89,29 @@ TEST_F(AppletStep, EndlessAppletEndsOnAKey)
     EXPECT_EQ(steps[2].wParam, STEP_NEXTBLOCK);
 }
 
+// The check runs once ABORT_CHECK_INTERVAL_MS have passed since the last:
+// with a clock that moves 1 ms a reading, every tenth line.
+TEST_F(AppletStep, AbortCheckRunsAfterItsInterval)
+{
+    AddApplet(":top\ngoto(:top)\n");
+    SendMessageA(window, WM_STARTSHOW, 0, 0);
+    Pump(2);
+    MSG msg;
+    PeekMessageA(&msg, window, WM_APPLETSTEP, WM_APPLETSTEP, PM_REMOVE);
+    clockStep = 1;
+    // The key waits in the queue; only the abort check takes it out.
+    PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    int lines = 0;
+    bool requested = false;
+    while (!requested && lines < 100) {
+        Lines(1);
+        ++lines;
+        requested = PeekMessageA(&msg, window, WM_CLOSEREQUEST, WM_CLOSEREQUEST, PM_REMOVE);
+    }
+    EXPECT_TRUE(requested);
+    EXPECT_EQ(lines, static_cast<int>(ABORT_CHECK_INTERVAL_MS)) << "the check after ten readings of 1 ms";
+}
+
 TEST_F(AppletStep, SleepEndsOnInput)
 {
     AddApplet("sleep(100000)\n");

@@ -34,6 +34,11 @@ inline UINT_PTR FakeSetTimer(HWND, UINT_PTR id, UINT milliseconds)
 
 inline BOOL FakeKillTimer(HWND, UINT_PTR id) { return timers.erase(id) ? TRUE : FALSE; }
 
+// A clock that moves on by `clockStep` milliseconds whenever it is read.
+inline DWORD clockNow;
+inline DWORD clockStep = ABORT_CHECK_INTERVAL_MS;
+inline DWORD FakeNow() { return clockNow += clockStep; }
+
 constexpr COLORREF BACKGROUND = RGB(16, 32, 64);
 
 // A 24-bit picture whose pixel (x, y) tells its own coordinates, or one
@@ -55,8 +60,10 @@ protected:
     void SetUp() override
     {
         realTimers = sequencerTimers;
-        sequencerTimers = {FakeSetTimer, FakeKillTimer};
+        sequencerTimers = {FakeSetTimer, FakeKillTimer, FakeNow};
         timers.clear();
+        clockNow = 0;
+        clockStep = ABORT_CHECK_INTERVAL_MS;
         InstallSaverAppletHost();
         WNDCLASSA wc{};
         wc.lpfnWndProc = ScreenSaverProc;

@@ -24,6 +24,7 @@ UINT_PTR FakeSetTimer(HWND, UINT_PTR id, UINT ms)
     return id;
 }
 BOOL FakeKillTimer(HWND, UINT_PTR id) { return timers.erase(id) ? TRUE : FALSE; }
+DWORD FakeNow() { return 0; }
 
 // The stub's controls, through a reference of our own that keeps it loaded.
 struct Stub {
@@ -69,7 +70,7 @@ protected:
     void SetUp() override
     {
         realTimers = sequencerTimers;
-        sequencerTimers = {FakeSetTimer, FakeKillTimer};
+        sequencerTimers = {FakeSetTimer, FakeKillTimer, FakeNow};
         timers.clear();
         WNDCLASSA wc{};
         wc.lpfnWndProc = ScreenSaverProc;
