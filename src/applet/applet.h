@@ -105,12 +105,29 @@ struct APPLET {
     COLORREF savercolour;
     int32_t xoffset, yoffset;
     // Kept by the interpreter beyond the language's fields: the line being
-    // run (for errorline), the room of the tables, and the bytes the
-    // variables hold (against APPLET_MAX_HELD_BYTES).
+    // run (for errorline), the room of the tables, the bytes the variables
+    // hold, and the graphics states and screen areas saved on the stack
+    // (each against its limit in show/limits.h).
     int32_t runningline;
     int32_t variableroom;
     int32_t labelroom;
     uint64_t heldbytes;
+    int32_t savedstates;
+    int32_t savedareas;
+    uint64_t savedpixels;
+};
+
+// A graphics state that savegraphicstate leaves on the stack (a VALUE of
+// type VALUE_GSTATE | VALUE_OWNED): the objects and settings to go back to.
+struct GRAPHICSTATE {
+    HFONT font;
+    HPEN pen;
+    HBRUSH brush;
+    int32_t xpos, ypos;
+    COLORREF textforecolour;
+    COLORREF textbackcolour;
+    int32_t textmode;
+    int32_t xoffset, yoffset;
 };
 
 // Starts an applet on `block`: 1 when it is ready to run, 0 when it could not

@@ -22,7 +22,8 @@ const std::vector<APPLETFUNCTION>& AppletFunctions()
     static const std::vector<APPLETFUNCTION> table = [] {
         std::vector<APPLETFUNCTION> rows;
         for (const APPLETFAMILY* family :
-             {&appletFlowFunctions, &appletVariableFunctions, &appletArithmeticFunctions, &appletStringFunctions})
+             {&appletFlowFunctions, &appletVariableFunctions, &appletArithmeticFunctions, &appletStringFunctions,
+              &appletGraphicsFunctions, &appletShapeFunctions, &appletPictureFunctions})
             rows.insert(rows.end(), family->rows, family->rows + family->count);
         return rows;
     }();

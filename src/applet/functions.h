@@ -63,6 +63,9 @@ extern const APPLETFAMILY appletFlowFunctions;
 extern const APPLETFAMILY appletVariableFunctions;
 extern const APPLETFAMILY appletArithmeticFunctions;
 extern const APPLETFAMILY appletStringFunctions;
+extern const APPLETFAMILY appletGraphicsFunctions;
+extern const APPLETFAMILY appletShapeFunctions;
+extern const APPLETFAMILY appletPictureFunctions;
 
 // The whole table, family by family. Lookups scan it in order, ignoring the
 // letter case of the name.

@@ -76,14 +76,15 @@ struct APPLETHOST {
                   POINT* ends);
     // Width and height of the text as one line in the window's default font.
     void (*measure)(HWND window, const char* text, int length, int* width, int* height);
-    // Lays the text out in `box` (its bottom set to fit), fills the box
-    // grown by `margin` with the back colour unless the style is
-    // transparent (the nearest displayable colour when `nearest`), then
-    // draws the text; the drawing call's result, 0 for failure.
-    int (*paragraph)(HWND window, const APPLETTEXTSTYLE* style, RECT* box, unsigned flags, int margin, bool nearest,
-                     const char* text, int length);
-    // Fills the whole client area.
-    void (*clear)(HWND window, COLORREF colour, bool nearest);
+    // Lays word-wrapped text out in `box` with the font: its bottom is set to
+    // fit the text, nothing is drawn. The height, 0 for failure.
+    int (*layoutText)(HWND window, HFONT font, RECT* box, unsigned flags, const char* text, int length);
+    // Draws the text into the box; the drawing call's result, 0 for failure.
+    int (*drawText)(HWND window, const APPLETTEXTSTYLE* style, const RECT* box, unsigned flags, const char* text,
+                    int length);
+    // Fills a rectangle, or the whole client area (`rect` none), with a
+    // colour: the nearest the standard palette shows when `nearest`.
+    void (*fill)(HWND window, const RECT* rect, COLORREF colour, bool nearest);
 
     // Shapes and pixels.
     void (*shape)(HWND window, const APPLETSHAPE* shape);

@@ -126,31 +126,34 @@ void Measure(HWND window, const char* text, int length, int* width, int* height)
     *height = size.cy;
 }
 
-int Paragraph(HWND window, const APPLETTEXTSTYLE* style, RECT* box, unsigned flags, int margin, bool nearest,
-              const char* text, int length)
+int LayoutText(HWND window, HFONT font, RECT* box, unsigned flags, const char* text, int length)
+{
+    DrawingContext dc(window);
+    SelectGuard select(dc.get(), font);
+    return DrawTextA(dc.get(), text, length, box, flags | DT_CALCRECT);
+}
+
+int DrawTextIn(HWND window, const APPLETTEXTSTYLE* style, const RECT* box, unsigned flags, const char* text,
+               int length)
 {
     DrawingContext dc(window);
     SelectGuard font(dc.get(), style->font);
     ApplyTextStyle(dc.get(), style);
-    DrawTextA(dc.get(), text, length, box, flags | DT_CALCRECT);
-    if (style->mode != TRANSPARENT) {
-        RECT fill = *box;
-        InflateRect(&fill, margin, margin);
-        NearestColours colours(dc.get(), nearest);
-        GdiObjectGuard<HBRUSH> brush(CreateSolidBrush(colours.Of(style->back, nearest)));
-        FillRect(dc.get(), &fill, brush.get());
-    }
-    return DrawTextA(dc.get(), text, length, box, flags);
+    RECT r = *box;
+    return DrawTextA(dc.get(), text, length, &r, flags);
 }
 
-void Clear(HWND window, COLORREF colour, bool nearest)
+void Fill(HWND window, const RECT* rect, COLORREF colour, bool nearest)
 {
     DrawingContext dc(window);
     NearestColours colours(dc.get(), nearest);
-    RECT client;
-    GetClientRect(window, &client);
+    RECT area;
+    if (rect)
+        area = *rect;
+    else
+        GetClientRect(window, &area);
     GdiObjectGuard<HBRUSH> brush(CreateSolidBrush(colours.Of(colour, nearest)));
-    FillRect(dc.get(), &client, brush.get());
+    FillRect(dc.get(), &area, brush.get());
 }
 
 void Shape(HWND window, const APPLETSHAPE* shape)
@@ -274,7 +277,7 @@ int SoundPlaying() { return 0; }
 APPLETHOST windowsAppletHost = {
     CreateAppletFont, CreateAppletBrush, CreateAppletPen, CopyAppletObject, DeleteAppletObject,
     ScreenBits,       SysColour,         IconSize,        Print,            Measure,
-    Paragraph,        Clear,             Shape,           SetPixelTo,       GetPixelAt,
+    LayoutText,       DrawTextIn,        Fill,            Shape,           SetPixelTo,       GetPixelAt,
     Edge,             Bands,             DrawSystemIcon,  DrawDib,          CaptureArea,
     PutArea,          NoInput,           SleepFor,        Beep,             EndAnimations,
     PlaySound,        KillSound,         SoundPlaying,

@@ -18,8 +18,9 @@ void NoPrint(HWND, const APPLETTEXTSTYLE*, int x, int y, const APPLETTEXTPIECE*,
         ends[i] = POINT{x, y};
 }
 void NoMeasure(HWND, const char*, int, int* width, int* height) { *width = *height = 0; }
-int NoParagraph(HWND, const APPLETTEXTSTYLE*, RECT*, unsigned, int, bool, const char*, int) { return 0; }
-void NoClear(HWND, COLORREF, bool) {}
+int NoLayout(HWND, HFONT, RECT*, unsigned, const char*, int) { return 0; }
+int NoDrawText(HWND, const APPLETTEXTSTYLE*, const RECT*, unsigned, const char*, int) { return 0; }
+void NoFill(HWND, const RECT*, COLORREF, bool) {}
 void NoShape(HWND, const APPLETSHAPE*) {}
 COLORREF NoSetPixel(HWND, int, int, COLORREF colour) { return colour; }
 COLORREF NoGetPixel(HWND, int, int) { return 0xFFFFFFFF; }
@@ -41,7 +42,7 @@ int NotPlaying() { return 0; }
 
 const APPLETHOST nullAppletHost = {
     NoFont,     NoBrush,    NoPen,     NoCopy,      Nothing,     NoBits,     NoColour,  NoIcon,
-    NoPrint,    NoMeasure,  NoParagraph, NoClear,   NoShape,     NoSetPixel, NoGetPixel, NoEdge,
+    NoPrint,    NoMeasure,  NoLayout,  NoDrawText,  NoFill,      NoShape,    NoSetPixel, NoGetPixel, NoEdge,
     NoBands,    NoDrawIcon, NoDrawDib, NoCapture,   NoPut,       NoAbort,    NoSleep,   NoBeep,
     NoAnimations, NoSound,  NoKill,    NotPlaying,
 };

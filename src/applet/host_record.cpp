@@ -60,7 +60,7 @@ int RecordScreenBits(HWND) { return state.screenBits; }
 COLORREF RecordSysColour(int index)
 {
     Note("sysColour", {index});
-    return static_cast<COLORREF>(0x010101 * static_cast<unsigned>(index));
+    return static_cast<COLORREF>(0x010101 * static_cast<unsigned>(index & 0xFF));
 }
 
 void RecordIconSize(int* width, int* height) { *width = *height = 32; }
@@ -86,18 +86,32 @@ void RecordMeasure(HWND, const char* text, int length, int* width, int* height)
     *height = state.textHeight;
 }
 
-int RecordParagraph(HWND, const APPLETTEXTSTYLE* style, RECT* box, unsigned flags, int margin, bool nearest,
-              const char* text, int length)
+int RecordLayoutText(HWND, HFONT font, RECT* box, unsigned flags, const char* text, int length)
 {
-    box->bottom = box->top + state.textHeight * (length > 0 ? 1 + length / 40 : 0);
-    Note("paragraph",
-         {box->left, box->top, box->right, box->bottom, static_cast<long>(flags), margin, nearest ? 1 : 0,
-          static_cast<long>(style->back), style->mode},
+    // One line of text height for every 40 characters.
+    const int lines = length > 0 ? 1 + (length - 1) / 40 : 0;
+    box->bottom = box->top + state.textHeight * lines;
+    Note("layoutText", {Handle(font), box->left, box->top, box->right, box->bottom, static_cast<long>(flags)},
          std::string(text, static_cast<size_t>(length)));
-    return state.paragraphResult;
+    return box->bottom - box->top;
 }
 
-void RecordClear(HWND, COLORREF colour, bool nearest) { Note("clear", {static_cast<long>(colour), nearest ? 1 : 0}); }
+int RecordDrawText(HWND, const APPLETTEXTSTYLE* style, const RECT* box, unsigned flags, const char* text, int length)
+{
+    Note("drawText",
+         {box->left, box->top, box->right, box->bottom, static_cast<long>(flags), Handle(style->font),
+          static_cast<long>(style->fore), static_cast<long>(style->back), style->mode},
+         std::string(text, static_cast<size_t>(length)));
+    return state.drawTextResult;
+}
+
+void RecordFill(HWND, const RECT* rect, COLORREF colour, bool nearest)
+{
+    if (rect)
+        Note("fill", {rect->left, rect->top, rect->right, rect->bottom, static_cast<long>(colour), nearest ? 1 : 0});
+    else
+        Note("fill", {static_cast<long>(colour), nearest ? 1 : 0}, "client");
+}
 
 void RecordShape(HWND, const APPLETSHAPE* shape)
 {
@@ -208,8 +222,8 @@ void ResetRecordingHost() { state = RECORDINGHOST{}; }
 
 const APPLETHOST recordingAppletHost = {
     RecordCreateFont, RecordCreateBrush, RecordCreatePen, RecordCopyObject, RecordDeleteObject,
-    RecordScreenBits, RecordSysColour, RecordIconSize, RecordPrint, RecordMeasure, RecordParagraph,
-    RecordClear, RecordShape, RecordSetPixelTo, RecordGetPixelAt, RecordEdge, RecordBands, RecordDrawIcon,
+    RecordScreenBits, RecordSysColour, RecordIconSize, RecordPrint, RecordMeasure, RecordLayoutText,
+    RecordDrawText, RecordFill, RecordShape, RecordSetPixelTo, RecordGetPixelAt, RecordEdge, RecordBands, RecordDrawIcon,
     RecordDrawDib, RecordCapture, RecordPutArea, RecordCheckAbort, RecordSleep, RecordBeep,
     RecordEndAnimations, RecordPlaySound, RecordKillSound, RecordSoundPlaying,
 };

@@ -25,7 +25,7 @@ struct RECORDINGHOST {
     int screenBits = 24;
     bool soundPlaying = false;
     int soundStarts = 1;       // what playSound answers
-    int paragraphResult = 1;
+    int drawTextResult = 1;
     int textWidth = 8;         // per character, for print and measure
     int textHeight = 16;
     bool failCapture = false;

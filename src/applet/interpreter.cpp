@@ -2,6 +2,7 @@
 // to the built-ins and freeing what the record holds.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "applet/applet.h"
 #include "applet/functions.h"

@@ -1,6 +1,7 @@
 // Values, names, the variable table, the value stack and expressions.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "applet/applet.h"
 #include "applet/host.h"
@@ -128,10 +129,26 @@ void APPLETReleaseHeld(APPLET* applet, void* buffer)
 
 void APPLETReleaseValue(APPLET* applet, const VALUE* v)
 {
+    if (v->type & VALUE_GSTATE) {
+        // A saved state owns its objects as well as its record: they would
+        // outlive the applet otherwise.
+        if (const auto* state = reinterpret_cast<const GRAPHICSTATE*>(v->value)) {
+            for (HGDIOBJ object : {static_cast<HGDIOBJ>(state->font), static_cast<HGDIOBJ>(state->pen),
+                                   static_cast<HGDIOBJ>(state->brush)})
+                if (object)
+                    appletHost->deleteObject(object);
+        }
+        --applet->savedstates;
+    }
     if ((v->type & VALUE_OWNED) && v->value)
         APPLETReleaseHeld(applet, reinterpret_cast<void*>(v->value));
-    if ((v->type & VALUE_GDIOBJECT) && v->value)
-        appletHost->deleteObject(reinterpret_cast<HGDIOBJ>(v->value));
+    if (v->type & VALUE_GDIOBJECT) {
+        if (v->value)
+            appletHost->deleteObject(reinterpret_cast<HGDIOBJ>(v->value));
+        // The area's pixels are kept in its name word.
+        --applet->savedareas;
+        applet->savedpixels -= v->name <= applet->savedpixels ? v->name : applet->savedpixels;
+    }
 }
 
 int APPLETAddVariable(APPLET* applet, const VALUE* variable)

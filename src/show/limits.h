@@ -31,3 +31,9 @@ constexpr int32_t APPLET_MAX_VARIABLES = 16384;
 // variables hold together (strings and arrays).
 constexpr uint32_t APPLET_MAX_STRING_BYTES = 1u << 20;
 constexpr uint64_t APPLET_MAX_HELD_BYTES = 64ull << 20;
+// Saved graphics states (each keeps a font, a pen and a brush) and saved
+// screen areas (each a bitmap) on one applet's stack, and the pixels of all
+// its saved areas together (two 3840 x 2160 screens).
+constexpr int32_t APPLET_MAX_SAVED_STATES = 256;
+constexpr int32_t APPLET_MAX_SAVED_AREAS = 1024;
+constexpr uint64_t APPLET_MAX_SAVED_PIXELS = 16ull << 20;
