@@ -2,7 +2,8 @@
 # of a given size, the saver run under wine64 on it, screenshots, injected
 # input and the exit code. Every process started here is ended by its PID.
 #
-#   e2e_start_display 800x600     Xvfb on a free display; sets DISPLAY
+#   e2e_start_display 800x600 [DEPTH]  Xvfb on a free display (24 bits, or
+#                                 DEPTH); sets DISPLAY
 #   e2e_run SCR ARGS...           starts the saver; sets E2E_PID
 #   e2e_wine PROGRAM ARGS...      runs another Windows program to its end
 #   e2e_wait_for CMD...           retries CMD until it succeeds (E2E_TIMEOUT s)
@@ -33,12 +34,12 @@ e2e_fail() {
 }
 
 e2e_start_display() {
-    local size=$1 n
+    local size=$1 depth=${2:-24} n
     for n in $(seq 140 199); do
         [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] || break
     done
     # A white root shows whatever the saver fails to cover.
-    Xvfb ":$n" -screen 0 "${size}x24" -wr -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x${depth}" -wr -nolisten tcp >/dev/null 2>&1 &
     E2E_XVFB_PID=$!
     export DISPLAY=":$n"
     local i
@@ -54,7 +55,7 @@ e2e_start_display() {
     "$WINESERVER" -w 2>/dev/null || true
     source "$(dirname "${BASH_SOURCE[0]}")/wineprefix.sh"
     prepare_wine_prefix
-    e2e_log "display $DISPLAY ($size)"
+    e2e_log "display $DISPLAY ($size, $depth bits)"
 }
 
 e2e_run() {
