@@ -23,7 +23,7 @@ const std::vector<APPLETFUNCTION>& AppletFunctions()
         std::vector<APPLETFUNCTION> rows;
         for (const APPLETFAMILY* family :
              {&appletFlowFunctions, &appletVariableFunctions, &appletArithmeticFunctions, &appletStringFunctions,
-              &appletGraphicsFunctions, &appletShapeFunctions, &appletPictureFunctions})
+              &appletGraphicsFunctions, &appletShapeFunctions, &appletPictureFunctions, &appletSoundFunctions})
             rows.insert(rows.end(), family->rows, family->rows + family->count);
         return rows;
     }();

@@ -66,6 +66,7 @@ extern const APPLETFAMILY appletStringFunctions;
 extern const APPLETFAMILY appletGraphicsFunctions;
 extern const APPLETFAMILY appletShapeFunctions;
 extern const APPLETFAMILY appletPictureFunctions;
+extern const APPLETFAMILY appletSoundFunctions;
 
 // The whole table, family by family. Lookups scan it in order, ignoring the
 // letter case of the name.

@@ -1,4 +1,5 @@
-// What the applets need from the window system, as one record of operations.
+// What the applets need from the window system, as one record of operations
+// (sound has a record of its own: applet/sound.h).
 // The built-ins work out their arguments, defaults, clamps, point lists,
 // gradient bands, radial points and layout requests themselves and hand the
 // host only the final drawing acts, so that all of their logic builds and is
@@ -107,11 +108,6 @@ struct APPLETHOST {
     void (*sleep)(unsigned milliseconds);
     void (*beep)(unsigned type);
     void (*endAnimations)(HWND window, unsigned long mask);
-
-    // Sound.
-    int (*playSound)(HWND window, HGLOBAL sound, uint32_t tag);
-    int (*killSound)(HWND window);
-    int (*soundPlaying)();
 };
 
 // The host the applets use now.

@@ -267,11 +267,6 @@ void Beep(unsigned type) { MessageBeep(type); }
 // No animation window runs yet, so there is none to end.
 void EndAnimations(HWND, unsigned long) {}
 
-// No sound plays yet: a sound does not start.
-int PlaySound(HWND, HGLOBAL, uint32_t) { return 0; }
-int KillSound(HWND) { return 1; }
-int SoundPlaying() { return 0; }
-
 }  // namespace
 
 APPLETHOST windowsAppletHost = {
@@ -280,5 +275,4 @@ APPLETHOST windowsAppletHost = {
     LayoutText,       DrawTextIn,        Fill,            Shape,           SetPixelTo,       GetPixelAt,
     Edge,             Bands,             DrawSystemIcon,  DrawDib,          CaptureArea,
     PutArea,          NoInput,           SleepFor,        Beep,             EndAnimations,
-    PlaySound,        KillSound,         SoundPlaying,
 };

@@ -1,5 +1,5 @@
 // The host that answers until the saver installs its own: it creates no
-// objects, draws nothing, plays nothing and never sees input.
+// objects, draws nothing and never sees input.
 #include "applet/host.h"
 
 namespace {
@@ -34,9 +34,6 @@ int NoAbort(HWND) { return 0; }
 void NoSleep(unsigned) {}
 void NoBeep(unsigned) {}
 void NoAnimations(HWND, unsigned long) {}
-int NoSound(HWND, HGLOBAL, uint32_t) { return 0; }
-int NoKill(HWND) { return 1; }
-int NotPlaying() { return 0; }
 
 }  // namespace
 
@@ -44,7 +41,7 @@ const APPLETHOST nullAppletHost = {
     NoFont,     NoBrush,    NoPen,     NoCopy,      Nothing,     NoBits,     NoColour,  NoIcon,
     NoPrint,    NoMeasure,  NoLayout,  NoDrawText,  NoFill,      NoShape,    NoSetPixel, NoGetPixel, NoEdge,
     NoBands,    NoDrawIcon, NoDrawDib, NoCapture,   NoPut,       NoAbort,    NoSleep,   NoBeep,
-    NoAnimations, NoSound,  NoKill,    NotPlaying,
+    NoAnimations,
 };
 
 const APPLETHOST* appletHost = &nullAppletHost;

@@ -197,23 +197,6 @@ void RecordBeep(unsigned type) { Note("beep", {static_cast<long>(type)}); }
 
 void RecordEndAnimations(HWND, unsigned long mask) { Note("endAnimations", {static_cast<long>(mask)}); }
 
-int RecordPlaySound(HWND, HGLOBAL sound, uint32_t tag)
-{
-    Note("playSound", {Handle(sound), static_cast<long>(tag)});
-    if (state.soundStarts)
-        state.soundPlaying = true;
-    return state.soundStarts;
-}
-
-int RecordKillSound(HWND)
-{
-    Note("killSound", {});
-    state.soundPlaying = false;
-    return 1;
-}
-
-int RecordSoundPlaying() { return state.soundPlaying ? 1 : 0; }
-
 }  // namespace
 
 RECORDINGHOST& RecordingHost() { return state; }
@@ -225,5 +208,5 @@ const APPLETHOST recordingAppletHost = {
     RecordScreenBits, RecordSysColour, RecordIconSize, RecordPrint, RecordMeasure, RecordLayoutText,
     RecordDrawText, RecordFill, RecordShape, RecordSetPixelTo, RecordGetPixelAt, RecordEdge, RecordBands, RecordDrawIcon,
     RecordDrawDib, RecordCapture, RecordPutArea, RecordCheckAbort, RecordSleep, RecordBeep,
-    RecordEndAnimations, RecordPlaySound, RecordKillSound, RecordSoundPlaying,
+    RecordEndAnimations,
 };

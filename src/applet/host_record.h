@@ -23,8 +23,6 @@ struct RECORDINGHOST {
     long abortAfter = -1;      // checkAbort answers 1 from this check on (-1: never)
     long slept = 0;            // milliseconds asked for in all
     int screenBits = 24;
-    bool soundPlaying = false;
-    int soundStarts = 1;       // what playSound answers
     int drawTextResult = 1;
     int textWidth = 8;         // per character, for print and measure
     int textHeight = 16;

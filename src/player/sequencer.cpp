@@ -7,6 +7,7 @@
 
 #include "applet/applet.h"
 #include "applet/host.h"
+#include "applet/sound.h"
 #include "effects/effect.h"
 #include "imaging/composite_gdi.h"
 #include "imaging/dib.h"
@@ -219,6 +220,18 @@ void StartApplet(HWND window, BLOCKSET* set)
     }
 }
 
+// A sound plays on across the blocks that follow; with the hold flag the
+// show stays on its block until the sound has ended.
+void StartSound(HWND window, BLOCKSET* set)
+{
+    const BLOCK& block = set->block;
+    APPLETPlaySound(window, block.payload, block.sond.kind);
+    if ((block.sond.flags & SOND_HOLD) && APPLETSoundPlaying())
+        set->showHeld = 1;
+    else
+        PostStep(window, STEP_NEXTBLOCK);
+}
+
 void NextBlock(HWND window, BLOCKSET* set)
 {
     BLOCK& block = set->block;
@@ -259,8 +272,11 @@ void NextBlock(HWND window, BLOCKSET* set)
     case TAG_APPL:
         StartApplet(window, set);
         break;
-    // Sounds and animations do not play yet: they are skipped like blocks of
-    // unknown types.
+    case TAG_SOND:
+        StartSound(window, set);
+        break;
+    // Animations do not play yet: they are skipped like blocks of unknown
+    // types.
     default:
         PostStep(window, STEP_NEXTBLOCK);
         break;
@@ -463,6 +479,20 @@ bool HandleShowTimer(HWND window, WPARAM id)
     UnlockBlockSet(window);
     ReportAppletFailure(window);
     return handled;
+}
+
+void SoundCompleted(HWND window)
+{
+    BLOCKSET* set = LockBlockSet(window);
+    if (set == nullptr)
+        return;
+    BLOCK& block = set->block;
+    if (block.tag == TAG_SOND && (block.sond.flags & SOND_HOLD) && !APPLETSoundPlaying()) {
+        // Once: a late completion of an earlier sound must not move it again.
+        block.sond.flags &= ~SOND_HOLD;
+        PostStep(window, STEP_NEXTBLOCK);
+    }
+    UnlockBlockSet(window);
 }
 
 void RunAppletStep(HWND window)

@@ -32,6 +32,9 @@ bool HandleShowTimer(HWND window, WPARAM id);
 // WM_APPLETSTEP: runs the next line of the running applet, then posts the
 // next step, or the next block when the applet has ended or input was seen.
 void RunAppletStep(HWND window);
+// After a sound's completion: a sound block that holds the show moves it on
+// once its sound has ended.
+void SoundCompleted(HWND window);
 // Releases what the current block holds (timers, slide picture, font,
 // effect state, applet, saved screen area), as a block does when it ends.
 void ReleaseCurrentBlock(HWND window, BLOCKSET* set);

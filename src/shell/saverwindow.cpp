@@ -5,6 +5,8 @@
 #include "platform/memory.h"
 #include "platform/system_guards.h"
 #include "applet/host_gdi.h"
+#include "applet/sound.h"
+#include "applet/sound_winmm.h"
 #include "player/sequencer.h"
 #include "shell/messages.h"
 #include "shell/runmodes.h"
@@ -49,8 +51,11 @@ void DrainInput(HWND window)
 // BLOCKSET itself, and detaches it from the window.
 void ReleaseShow(HWND window)
 {
+    // No completion will come once the window is gone: every sound ends now,
+    // its temporary file with it.
+    APPLETKillSound(window);
+    APPLETEndSounds(window);
     if (BLOCKSET* set = LockBlockSet(window)) {
-        // Stopping the sound (APPLETKillSound) comes with applet sound.
         ReleaseCurrentBlock(window, set);
         // The show's brush would otherwise outlive the window.
         if (set->backgroundBrush)
@@ -73,6 +78,8 @@ void TellSaverRunning(BOOL running)
 
 LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Sound completions first; the message goes on to the handling below.
+    APPLETHandleMessage(window, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
         // A new saver window has seen no input yet.
@@ -92,6 +99,10 @@ LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARA
         return EraseShowBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_APPLETSTEP:
         RunAppletStep(window);
+        return 0;
+    case MM_WOM_DONE_MESSAGE:
+    case MM_MCINOTIFY_MESSAGE:
+        SoundCompleted(window);
         return 0;
     case WM_TIMER:
         if (HandleShowTimer(window, wParam))
@@ -217,4 +228,5 @@ void InstallSaverAppletHost()
 {
     windowsAppletHost.checkAbort = CheckForAbort;
     appletHost = &windowsAppletHost;
+    soundDevice = &winmmSoundDevice;
 }

@@ -15,6 +15,6 @@ int CheckForAbort(HWND window);
 // Non-zero when the saver may close: no password is in use, or the system's
 // password check accepted it.
 int VerifyPassword(HWND window);
-// Makes the applets draw through GDI and see the saver's input: the host of
-// a running saver.
+// Makes the applets draw through GDI, play through winmm and see the
+// saver's input: the host of a running saver.
 void InstallSaverAppletHost();

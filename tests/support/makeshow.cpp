@@ -5,12 +5,16 @@
 // blue, yellow, magenta) at positions 0, 1, 2, 3, 4, each shown with "None"
 // for HOLD seconds (default 1). Extras: "text" adds a text block after the
 // pictures; "applet:FILE" adds an applet with the script in FILE after the
-// first picture (or first of all when there is none).
+// first picture (or first of all when there is none); "sound:FILE" and
+// "heldsound:FILE" add a sound block first of all, the show moving on at
+// once or holding until the sound ends: a MIDI file when FILE ends in ".mid",
+// else a wave payload (its 16-byte format record and the samples).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "imaging/dib.h"
 #include "platform/guards.h"
@@ -36,8 +40,27 @@ int main(int argc, char** argv)
     bool withText = false;
     std::string script;
     bool withApplet = false;
+    struct Sound {
+        ShowBytes data;
+        uint32_t kind;
+        bool hold;
+    };
+    std::vector<Sound> sounds;
     for (int i = 6; i < argc; ++i) {
         const std::string extra = argv[i];
+        const bool held = extra.rfind("heldsound:", 0) == 0;
+        if (held || extra.rfind("sound:", 0) == 0) {
+            const std::string file = extra.substr(held ? 10 : 6);
+            std::ifstream in(file, std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "makeshow: cannot read %s\n", file.c_str());
+                return 1;
+            }
+            const bool midi = file.size() > 4 && file.compare(file.size() - 4, 4, ".mid") == 0;
+            sounds.push_back({ShowBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                              midi ? TAG_MIDI : TAG_WAVE, held});
+            continue;
+        }
         if (extra == "text") {
             withText = true;
         } else if (extra.rfind("applet:", 0) == 0) {
@@ -58,6 +81,12 @@ int main(int argc, char** argv)
         ShowWriteApplet(&writer, header, {}, {}, script, false);
     };
     ShowWriteHead(&writer, ShowDefaultHead(argv[3], 0x00402010));
+    for (const Sound& sound : sounds) {
+        SCRSOND header{};
+        header.kind = sound.kind;
+        header.flags = sound.hold ? SOND_HOLD : 0;
+        ShowWriteSound(&writer, header, sound.data);
+    }
     if (withApplet && pictures == 0)
         applet();
     for (int i = 0; i < pictures; ++i) {
