@@ -29,6 +29,27 @@ const std::vector<std::pair<const char*, const char*>> seeds = {
      "strsub($b,$a,1,4)\nstrfromint($b,-42)\nstrfromchar($b,65)\nstrgettime($b)\ndeclareint(@n)\n"
      "@n=strlen($a)\n@n=strcmp($a,$b)\n@n=strcmpi(\"ab\",\"AB\")\n@n=strgetchar($a,2)\nstrupr($a)\nstrlwr($a)\n"
      "@n=getsystemtime()\n"},
+    {"graphics",
+     "setfont(\"Arial\",20,1,0,0,90)\nsetposition(10,10)\nsettextforecolor(makecolor(255,0,0))\n"
+     "settextbackcolor(getfixedcolor(3))\nsettexttransparent(1)\nprint(\"ab\",12,\"c\")\ndeclareint(@n)\n"
+     "@n=getsyscolor(5)\n@n=getsavercolor()\n@n=getscreenwidth()\n@n=getscreendepth()\n@n=getscreenbits()\n"
+     "@n=gethorizontalpos()\n@n=getverticalpos()\n@n=gettextlength(\"abc\")\n@n=gettextdepth(\"abc\")\n"
+     "@n=paragraphtext(\"one two three\",0,0,50,1)\nsavegraphicstate()\nsetdrawingoffset(5,5)\n"
+     "setbrushcolor(255)\nsetpencolor(65280,2)\nrestoregraphicstate()\nclearscreen(0)\n"},
+    {"shapes",
+     "fillrect(0,0,10,10)\nframerect(1,1,9,9)\nfillellipse(0,0,20,10)\nframeellipse(0,0,20,10)\n"
+     "fillroundrect(0,0,30,30,5,5)\nframeroundrect(0,0,30,30,5,5)\nline(0,0,50,50)\nsetpixel(3,3,255)\n"
+     "declareint(@c)\n@c=getpixel(3,3)\ndrawedge(1,2,30,40,10,15)\ndeclarearray(&p,8)\nsetarrayvalue(&p,0,0)\n"
+     "setarrayvalue(&p,1,0)\nsetarrayvalue(&p,2,20)\nsetarrayvalue(&p,3,0)\nsetarrayvalue(&p,4,20)\n"
+     "setarrayvalue(&p,5,20)\nsetarrayvalue(&p,6,0)\nsetarrayvalue(&p,7,20)\nframepolygon(&p,4)\n"
+     "fillpolygon(&p,4)\nbeziercurve(&p,4)\narc(0,0,100,50,0,45)\nframepie(0,0,100,100,90,270)\n"
+     "fillpie(0,0,100,100,45,300)\ndrawgradient(0,255,0,0,100,50,1)\n"},
+    {"pictures",
+     "drawpicture(1,10,10)\ndrawpicture(2,30,10,0,16711935)\ndrawpicture(32516,60,10)\ndeclareint(@w)\n"
+     "declareint(@h)\ndeclareint(@b)\ngetpicturedimensions(1,@w,@h,@b)\ncopyscreenarea(0,0,20,20,9,9)\n"
+     "savescreenarea(0,0,9,9)\nrestorescreenarea(5,5)\n"},
+    {"sound",
+     "declareint(@s)\n@s=playsound(1)\n@s=issoundplaying()\nkillsound()\n@s=playsound(2)\nbeep(1)\nbeep()\n"},
     {"errors", ":a\ngoto(:b)\nabs(\"x\")\n@y=1\nwhile(1)\nreturn()\n"},
 };
 

@@ -181,6 +181,13 @@ int APPLETPutVariable(APPLET* applet, const VALUE* variable, int index);
 int APPLETAssignVariable(APPLET* applet, uint32_t name, const VALUE* value);
 int APPLETPush(APPLET* applet, const VALUE* v);
 int APPLETPop(APPLET* applet, VALUE* out);
+// Pops the top of the stack into `out`; true when a value came off, even
+// when the line had recorded an error before (the pop then reports it).
+// The caller owns what came off.
+bool APPLETTakeTop(APPLET* applet, VALUE* out);
+// Releases what a value that left the stack still owns (a saved graphics
+// state or screen area); other values own nothing.
+void APPLETDropValue(APPLET* applet, const VALUE* v);
 // Copies from `text` up to the first ',', ')' or the end of the line into
 // `out` (at least APPLET_LINE_BYTES + 1 bytes); returns the delimiter's
 // position.

@@ -75,10 +75,11 @@ int APPLETReturn(APPLET* applet, HWND)
         return call.Failed();
     const bool accepted = call.Accepted();
     VALUE marker;
-    if (APPLETPop(applet, &marker) == APPLET_OK) {
-        if (!(marker.type & VALUE_RETURN))
+    if (APPLETTakeTop(applet, &marker)) {
+        if (!(marker.type & VALUE_RETURN)) {
             APPLETRecord(applet, APPLET_STACK_CORRUPTED);
-        else if (accepted)
+            APPLETDropValue(applet, &marker);
+        } else if (accepted && applet->errorcode == APPLET_OK)
             applet->nextline = APPLETGetIntFromValue(&marker);
     }
     return call.Result(1);
@@ -107,10 +108,11 @@ int APPLETWhile(APPLET* applet, HWND)
         return call.Result(0);
     const int32_t condition = call.Int(0);
     VALUE marker;
-    if (APPLETPop(applet, &marker) == APPLET_OK) {
-        if (!(marker.type & VALUE_DO))
+    if (APPLETTakeTop(applet, &marker)) {
+        if (!(marker.type & VALUE_DO)) {
             APPLETRecord(applet, APPLET_WHILE_BEFORE_DO);
-        else if (condition)
+            APPLETDropValue(applet, &marker);
+        } else if (condition && applet->errorcode == APPLET_OK)
             applet->nextline = APPLETGetIntFromValue(&marker) - 1;
     }
     return call.Result(condition);

@@ -83,6 +83,10 @@ APPLETCALL::APPLETCALL(APPLET* applet, const ARGSPEC& spec) : applet_(applet), s
 
 APPLETCALL::~APPLETCALL()
 {
+    // The arguments left the stack: a saved state or area among them
+    // (a nested save's result position) would be lost otherwise.
+    for (int i = 0; i < count_; ++i)
+        APPLETDropValue(applet_, &args_[i]);
     if (args_ != inline_)
         HeapRelease(args_);
 }

@@ -331,7 +331,11 @@ int APPLETSaveGraphicState(APPLET* applet, HWND)
     applet->brush = static_cast<HBRUSH>(host->copyObject(state->brush));
     VALUE saved;
     APPLETMakeValue(&saved, VALUE_GSTATE | VALUE_OWNED, reinterpret_cast<intptr_t>(state), 0);
-    if (APPLETPush(applet, &saved) != APPLET_OK) {
+    // An error recorded earlier on the line makes the push report it even
+    // though the value went onto the stack, which then owns it.
+    const int32_t depth = applet->stackdepth;
+    APPLETPush(applet, &saved);
+    if (applet->stackdepth == depth) {
         // Nothing saved: the applet keeps its own objects.
         for (HGDIOBJ copy : {static_cast<HGDIOBJ>(applet->font), static_cast<HGDIOBJ>(applet->pen),
                              static_cast<HGDIOBJ>(applet->brush)})
@@ -355,7 +359,7 @@ int APPLETRestoreGraphicState(APPLET* applet, HWND)
         return call.Failed();
     call.Accepted();
     VALUE saved;
-    if (APPLETPop(applet, &saved) != APPLET_OK)
+    if (!APPLETTakeTop(applet, &saved))
         return call.Result(1);
     if (!(saved.type & VALUE_GSTATE)) {
         // The record is lost, and with it whatever it owned.

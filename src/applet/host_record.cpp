@@ -1,5 +1,6 @@
 #include "applet/host_record.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -71,7 +72,9 @@ void RecordPrint(HWND, const APPLETTEXTSTYLE* style, int x, int y, const APPLETT
                            style->mode};
     std::string text;
     for (int i = 0; i < count; ++i) {
-        x += state.textWidth * pieces[i].length;
+        // Saturates as a device's coordinates do, far out on the plane.
+        const int64_t end = static_cast<int64_t>(x) + static_cast<int64_t>(state.textWidth) * pieces[i].length;
+        x = static_cast<int>(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
         ends[i] = POINT{x, y};
         text.append(pieces[i].text, static_cast<size_t>(pieces[i].length));
         text += '|';

@@ -186,7 +186,11 @@ int APPLETSaveScreenArea(APPLET* applet, HWND window)
     // The area's pixels ride in the record's name word, for the limit.
     VALUE saved;
     APPLETMakeValue(&saved, VALUE_GDIOBJECT, reinterpret_cast<intptr_t>(copy), static_cast<uint32_t>(pixels));
-    if (APPLETPush(applet, &saved) != APPLET_OK) {
+    // An error recorded earlier on the line makes the push report it even
+    // though the value went onto the stack, which then owns it.
+    const int32_t depth = applet->stackdepth;
+    APPLETPush(applet, &saved);
+    if (applet->stackdepth == depth) {
         if (copy)
             appletHost->deleteObject(copy);
         return call.Result(1);
@@ -208,7 +212,7 @@ int APPLETRestoreScreenArea(APPLET* applet, HWND window)
     const int32_t x = OffsetX(applet, call.Int(0));
     const int32_t y = OffsetY(applet, call.Int(1));
     VALUE saved;
-    if (APPLETPop(applet, &saved) != APPLET_OK)
+    if (!APPLETTakeTop(applet, &saved))
         return call.Result(1);
     if (!(saved.type & VALUE_GDIOBJECT)) {
         // The record is lost, and with it whatever it owned.

@@ -279,6 +279,25 @@ TEST_F(Drawing, WhatTheStackHoldsGoesWithTheApplet)
     }
 }
 
+// Saved states and areas that a line takes off the stack in the wrong
+// place (as an argument, by while or return, after an error on the line)
+// are released there; those that stay go with the applet, once.
+TEST_F(Drawing, SavesTakenOffTheStackAnywhereAreReleasedOnce)
+{
+    for (const char* script :
+         {"fillrect(0,0,savegraphicstate(10,10))\n", "fillrect(0,0,savescreenarea(0,0,9,9,9))\n",
+          "fillrect(0,0,savescreenarea(0,0,9,9),1)\n", "fillrect(savegraphicstate(),0,0,1)\n",
+          "savescreenarea(0,0,9,9)\nwhile(0)\n", "savegraphicstate()\nreturn()\n",
+          "savescreenarea(0,0,9,9)\nrestoregraphicstate(1)\n", "savegraphicstate()\nrestorescreenarea(1,\"x\")\n",
+          "savescreenarea(0,0,9,9)\nrestorescreenarea(0,\"x\")\n", "savegraphicstate()\nrestoregraphicstate(1)\n"}) {
+        SCOPED_TRACE(script);
+        RunScript(script);
+        APPLETFreeApplet(&applet);
+        EXPECT_EQ(applet.heldbytes, 0u);
+        EXPECT_EQ(RecordingHost().liveObjects, 0);
+    }
+}
+
 TEST_F(Drawing, SavedStatesAndAreasAreLimited)
 {
     std::string saves;
