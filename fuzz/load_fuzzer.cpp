@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "animation/payload.h"
 #include "applet/objects.h"
 #include "imaging/dib.h"
+#include "imaging/mask.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/kernel_native.h"
@@ -41,6 +44,42 @@ void UsePicture(HGLOBAL dib)
         MovableFree(reduced);
 }
 
+// What an animation window does with each frame of a payload it accepts:
+// the frame's DIB (copied, as it may lie at any offset), its mask and its
+// reduction.
+void UseAnimation(HGLOBAL payload)
+{
+    if (payload == nullptr)
+        return;
+    const SIZE_T bytes = GlobalSize(payload);
+    const auto* data = static_cast<const uint8_t*>(GlobalLock(payload));
+    if (data && AnimationPayloadIsValid(data, bytes)) {
+        ANIMPAYLOAD header;
+        std::memcpy(&header, data, sizeof header);
+        for (uint32_t i = 0; i < header.frameCount && i < 16; ++i) {
+            ANIMFRAME frame;
+            const uint8_t* dib = FindAnimationImage(data, i, &frame);
+            BITMAPINFOHEADER info;
+            std::memcpy(&info, dib, sizeof info);
+            const uint64_t frameBytes = DibBytes(&info);
+            if (frameBytes > (256u << 10))
+                continue;
+            HGLOBAL copy = MovableAlloc(GMEM_MOVEABLE, frameBytes);
+            if (copy == nullptr)
+                continue;
+            auto* aligned = static_cast<BITMAPINFOHEADER*>(GlobalLock(copy));
+            std::memcpy(aligned, dib, frameBytes);
+            if (HGLOBAL mask = CreateTransparencyMask(aligned, static_cast<long>(frame.transparentColour)))
+                MovableFree(mask);
+            GlobalUnlock(copy);
+            UsePicture(copy);
+            MovableFree(copy);
+        }
+    }
+    if (data)
+        GlobalUnlock(payload);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -62,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         if (block.tag == TAG_IMAG || block.tag == TAG_HEAD)
             UsePicture(block.payload);
+        if (block.tag == TAG_ANIM)
+            UseAnimation(block.payload);
         for (int32_t p = 0; p < block.pictureCount; ++p) {
             APPLETOBJECT object;
             UsePicture(GetAppletObject(block.pictures, p, &object));

@@ -68,6 +68,18 @@ int main(int argc, char** argv)
         Save(dir, "mixed", ShowWriterFinish(&w));
     }
     for (bool compressed : {false, true}) {
+        SHOWFRAME first{}, second{};
+        first.record.frameFlags = ANIMFRAME_TRANSPARENT;
+        first.record.transparentColour = 3;
+        first.dib = Picture(5, 4, 8);
+        second.record.frameFlags = ANIMFRAME_RESTORE;
+        second.record.frameX = 2;
+        second.dib = Picture(3, 3, 24);
+        SHOWWRITER w = begin();
+        ShowWriteAnimation(&w, SCRANIM{}, ShowAnimationPayload(8, 6, 2, {first, second}), compressed);
+        Save(dir, compressed ? "animation-compressed" : "animation", ShowWriterFinish(&w));
+    }
+    for (bool compressed : {false, true}) {
         SHOWWRITER w = begin();
         ShowWriteApplet(&w, SCRAPPL{}, {{1, TAG_PICT, Picture(3, 3, 8)}, {2, TAG_PICT, Picture(2, 2, 24)}},
                         {{1, TAG_MIDI, ShowBytes(14, 2)}}, "print(\"hi\")\nend()\n", compressed);

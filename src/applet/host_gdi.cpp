@@ -4,6 +4,8 @@
 // context goes.
 #include "applet/host_gdi.h"
 
+#include "animation/animation.h"
+
 #include "imaging/composite_gdi.h"
 #include "imaging/dib.h"
 #include "imaging/palette_gdi.h"
@@ -264,8 +266,7 @@ void SleepFor(unsigned milliseconds) { Sleep(milliseconds); }
 
 void Beep(unsigned type) { MessageBeep(type); }
 
-// No animation window runs yet, so there is none to end.
-void EndAnimations(HWND, unsigned long) {}
+void EndAnimations(HWND window, unsigned long mask) { DestroyAllAnimations(window, mask); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "imaging/composite_gdi.h"
 
 #include "imaging/dib.h"
+#include "imaging/mask.h"
 #include "imaging/palette_gdi.h"
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
@@ -34,23 +35,24 @@ HBITMAP CreateDeviceBitmap(HDC dc, const BITMAPINFOHEADER* picture)
 
 int ShowTransparentDib(HDC dc, void*, const BITMAPINFOHEADER* picture, int x, int y, long transparent)
 {
+    if (DibBytes(picture) == 0)
+        return 0;
+    return ShowMaskedDib(dc, picture, x, y, TransparentValue(picture, transparent));
+}
+
+int ShowMaskedDib(HDC dc, const BITMAPINFOHEADER* picture, int x, int y, long value)
+{
     MemoryDcGuard pictureDc(dc);
     if (!pictureDc || DibBytes(picture) == 0)
         return 0;
     const int width = picture->biWidth;
     const int height = picture->biHeight;
-    const long value = TransparentValue(picture, transparent);
 
     // 1 where the picture shows, 0 where it is transparent.
-    uint8_t mono[PALETTE_BYTES];
-    GetDefaultPalette(mono, nullptr, PALETTE_MONO);
-    GlobalBlockGuard maskMem(CreateDib(width, height, mono, 1));
+    GlobalBlockGuard maskMem(CreateTransparencyMask(picture, value));
     GlobalLockGuard<BITMAPINFOHEADER> mask(maskMem.get());
     if (!mask)
         return 0;
-    for (int py = 0; py < height; ++py)
-        for (int px = 0; px < width; ++px)
-            PutDibPixel(mask.get(), px, py, GetDibPixel(picture, px, py) != value ? 1 : 0);
 
     MemoryDcGuard maskDc(dc);
     MemoryDcGuard monoDc(dc);

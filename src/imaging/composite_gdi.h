@@ -7,6 +7,9 @@
 // Draws the picture at (x, y) leaving out every pixel of `transparent` (a
 // COLORREF; for palette pictures the first table entry of that colour).
 int ShowTransparentDib(HDC dc, void* unused, const BITMAPINFOHEADER* picture, int x, int y, long transparent);
+// The same with the transparent pixel value itself: a table index at 8 bits
+// or less, a COLORREF at 24.
+int ShowMaskedDib(HDC dc, const BITMAPINFOHEADER* picture, int x, int y, long value);
 // Draws the whole picture at (x, y) with `rop`, realising its palette.
 void DrawBitmap(HDC dc, int x, int y, HGLOBAL picture, DWORD rop);
 // A device bitmap holding `rect` of the DC, clipped to the device; none for

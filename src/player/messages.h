@@ -16,6 +16,7 @@ constexpr UINT_PTR TIMER_CELL = 1;         // one step of the slide's effect
 constexpr UINT_PTR TIMER_SECOND = 2;       // the wait phase's seconds
 constexpr UINT_PTR TIMER_ADVANCE = 4;      // the block's display time
 constexpr UINT_PTR TIMER_ANIMATION = 102;  // pause after an animation block
+constexpr UINT ANIMATION_PAUSE_MS = 500;
 // Pause after a pass over the show in which no block held it, so that input
 // still reaches the window between passes.
 constexpr UINT_PTR TIMER_IDLE = 103;

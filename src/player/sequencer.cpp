@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "animation/animation.h"
 #include "applet/applet.h"
 #include "applet/host.h"
 #include "applet/sound.h"
@@ -43,9 +44,6 @@ DWORD RealNow() { return GetTickCount(); }
 constexpr int32_t NO_CLEAR = EFFECT_NCLEAR;
 constexpr uint32_t ANIMATIONS_OF_SLIDE = ANIM_ENDS_WITH_SLIDE;
 constexpr uint32_t ANIMATIONS_OF_SHOW = ANIM_ENDS_WITH_SHOW;
-
-// No animation window runs yet, so there is none to end.
-void DestroyAllAnimations(HWND, unsigned long) {}
 
 HWND BlockList(HWND window) { return GetDlgItem(window, BLOCKLIST_ID); }
 
@@ -275,8 +273,13 @@ void NextBlock(HWND window, BLOCKSET* set)
     case TAG_SOND:
         StartSound(window, set);
         break;
-    // Animations do not play yet: they are skipped like blocks of unknown
-    // types.
+    case TAG_ANIM:
+        // The animation runs on in its own window; the show waits half a
+        // second before the next block.
+        AddAnimBlock(window, set, &block);
+        sequencerTimers.set(window, TIMER_ANIMATION, ANIMATION_PAUSE_MS);
+        set->showHeld = 1;
+        break;
     default:
         PostStep(window, STEP_NEXTBLOCK);
         break;
@@ -370,10 +373,6 @@ bool AbortCheckDue(BLOCKSET* set)
     set->showHeld = 1;
     return true;
 }
-
-// No animation window runs yet, so there is nothing to update between
-// applet lines.
-void UpdateAnimations(HWND) {}
 
 }  // namespace
 
@@ -503,7 +502,9 @@ void RunAppletStep(HWND window)
     APPLET* applet = set->applet;
     // A step that outlived its applet does nothing.
     if (set->block.tag == TAG_APPL && applet && applet->lineoffsets) {
-        UpdateAnimations(window);
+        // Posted steps come before timers: the animations get their own
+        // pass, so that their frame timers keep firing.
+        UpdateAllAnimations(window);
         if (APPLETProcessLine(applet, window) != 0) {
             PostStep(window, STEP_NEXTBLOCK);
         } else if (AbortCheckDue(set) && appletHost->checkAbort(window)) {

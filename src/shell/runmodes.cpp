@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "animation/animation.h"
 #include "imaging/display.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
@@ -62,11 +63,13 @@ int RunFullScreen(HINSTANCE instance)
 {
     if (!RegisterSaverClass(instance, SaverClassName, ScreenSaverProc, LoadCursorA(instance, MAKEINTRESOURCEA(IDC_SAVER))))
         return 0;
+    InitializeAnimation();
     InstallSaverAppletHost();
     HWND window = CreateWindowExA(0, SaverClassName, szSaverAppName, WS_POPUP | WS_VISIBLE, 0, 0,
                                   GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
                                   instance, nullptr);
     if (window == nullptr) {
+        DeinitializeAnimation();
         UnregisterClassA(SaverClassName, instance);
         return 0;
     }
@@ -97,6 +100,7 @@ int RunFullScreen(HINSTANCE instance)
 
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     WPARAM result = RunMessageLoop();
+    DeinitializeAnimation();
     UnregisterClassA(SaverClassName, instance);
     return static_cast<int>(result);
 }

@@ -16,6 +16,7 @@ struct BLOCK {
     uint32_t tag;
     HGLOBAL payload;             // preview picture, DIB, text, sound, script or animation
     int16_t number;              // 0 for HEAD; 0, 1, 2 ... for the others in file order
+    int16_t running;             // ANIM: set by IsAnimationRunning when a window plays it
     // The fixed header of the block's own type; the others stay zero. The
     // records are packed to their file layout; aligning each start keeps
     // every field naturally aligned.

@@ -229,7 +229,32 @@ struct SCROBJECT {
     uint8_t reserved[16];
 };
 
+// The start of an ANIM payload (after inflation), then one ANIMFRAME per
+// frame, then the frames' packed DIBs where the frame records say.
+struct ANIMPAYLOAD {
+    int32_t width;                  // of the animation's window
+    int32_t height;
+    uint32_t frameCount;
+    uint32_t loopCount;             // 0: forever
+    uint8_t unread[32];
+};
+
+// OBJECTANIMFRAME: one frame of an animation.
+struct ANIMFRAME {
+    uint32_t imageOffset;           // of the frame's packed DIB, from the payload's start
+    uint8_t unread1[4];
+    uint32_t frameFlags;            // ANIMFRAME_TRANSPARENT, ANIMFRAME_RESTORE
+    uint32_t delay;                 // ms until the next frame; 0 counts as 1
+    uint32_t transparentColour;     // a table index at 8 bits or less, else a COLORREF
+    int32_t frameX;                 // inside the animation's window
+    int32_t frameY;
+    uint8_t unread2[32];
+};
+
 #pragma pack(pop)
+
+constexpr uint32_t ANIMFRAME_TRANSPARENT = 0x1;  // leave the transparent colour undrawn
+constexpr uint32_t ANIMFRAME_RESTORE = 0x2;      // restore where the previous frame was first
 
 constexpr uint32_t HEAD_HEADER_SIZE = 2148;
 constexpr uint32_t IMAG_HEADER_SIZE = 84;
@@ -281,7 +306,14 @@ static_assert(offsetof(SCRENDB, showLength) == 12);
 static_assert(offsetof(SCRENDB, headerCrc) == 16);
 
 static_assert(offsetof(SCROBJECT, number) == 8);
+
 static_assert(offsetof(SCROBJECT, data) == 12);
+
+static_assert(sizeof(ANIMPAYLOAD) == 48);
+static_assert(sizeof(ANIMFRAME) == 60);
+static_assert(offsetof(ANIMFRAME, frameFlags) == 8);
+static_assert(offsetof(ANIMFRAME, transparentColour) == 16);
+static_assert(offsetof(ANIMFRAME, frameY) == 24);
 
 // The fixed header size of a known block tag, or 0 for any other tag.
 constexpr uint32_t HeaderSizeForTag(uint32_t tag)

@@ -37,3 +37,7 @@ constexpr uint64_t APPLET_MAX_HELD_BYTES = 64ull << 20;
 constexpr int32_t APPLET_MAX_SAVED_STATES = 256;
 constexpr int32_t APPLET_MAX_SAVED_AREAS = 1024;
 constexpr uint64_t APPLET_MAX_SAVED_PIXELS = 16ull << 20;
+
+// Animations: the side of an animation's window, and its frames.
+constexpr int32_t ANIMATION_MAX_SIDE = 16384;
+constexpr uint32_t ANIMATION_MAX_FRAMES = 100000;

@@ -169,6 +169,31 @@ void ShowWriteAnimation(SHOWWRITER* writer, SCRANIM header, const ShowBytes& pay
     PutBlock(writer, header, Stored(writer, payload, compress, &header.flags));
 }
 
+ShowBytes ShowAnimationPayload(int32_t width, int32_t height, uint32_t loopCount,
+                               const std::vector<SHOWFRAME>& frames)
+{
+    ANIMPAYLOAD header{};
+    header.width = width;
+    header.height = height;
+    header.frameCount = static_cast<uint32_t>(frames.size());
+    header.loopCount = loopCount;
+    ShowBytes payload;
+    Put(payload, &header, sizeof header);
+    size_t at = sizeof header + frames.size() * sizeof(ANIMFRAME);
+    for (const SHOWFRAME& frame : frames) {
+        ANIMFRAME record = frame.record;
+        at = (at + 3) / 4 * 4;
+        record.imageOffset = static_cast<uint32_t>(at);
+        Put(payload, &record, sizeof record);
+        at += frame.dib.size();
+    }
+    for (const SHOWFRAME& frame : frames) {
+        payload.resize((payload.size() + 3) / 4 * 4);
+        Put(payload, frame.dib.data(), frame.dib.size());
+    }
+    return payload;
+}
+
 void ShowWriteRaw(SHOWWRITER* writer, const void* header, size_t headerSize, const ShowBytes& payload, bool fixSize)
 {
     const size_t start = writer->bytes.size();

@@ -49,6 +49,17 @@ void ShowWriteSound(SHOWWRITER* writer, SCRSOND header, const ShowBytes& data);
 void ShowWriteApplet(SHOWWRITER* writer, SCRAPPL header, const std::vector<SHOWOBJECT>& pictures,
                      const std::vector<SHOWOBJECT>& sounds, const std::string& script, bool compressPictures);
 void ShowWriteAnimation(SHOWWRITER* writer, SCRANIM header, const ShowBytes& payload, bool compress);
+
+// One frame of an animation: its record (imageOffset is filled in) and its
+// packed DIB.
+struct SHOWFRAME {
+    ANIMFRAME record;
+    ShowBytes dib;
+};
+// The payload of an animation of a width x height window: the header, the
+// frame records, then the frames' DIBs, each at a 4-byte boundary.
+ShowBytes ShowAnimationPayload(int32_t width, int32_t height, uint32_t loopCount,
+                               const std::vector<SHOWFRAME>& frames);
 // Any block as given: `header` is stored as it is, with only its size field
 // (bytes 4 to 7) set to the header plus payload length when `fixSize` is set.
 void ShowWriteRaw(SHOWWRITER* writer, const void* header, size_t headerSize, const ShowBytes& payload,

@@ -1,0 +1,465 @@
+#include "animation/animation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "animation/payload.h"
+#include "imaging/composite_gdi.h"
+#include "imaging/dib.h"
+#include "imaging/display.h"
+#include "imaging/palette.h"
+#include "imaging/palette_gdi.h"
+#include "imaging/reduce.h"
+#include "platform/gdi_guards.h"
+#include "platform/guards.h"
+#include "platform/memory.h"
+
+const char AnimationClassName[] = "VistrelAnimation";
+
+namespace {
+
+// The one frame timer of an animation window.
+constexpr UINT_PTR FRAME_TIMER = 1;
+
+UINT_PTR RealSetTimer(HWND window, UINT_PTR id, UINT milliseconds) { return SetTimer(window, id, milliseconds, nullptr); }
+BOOL RealKillTimer(HWND window, UINT_PTR id) { return KillTimer(window, id); }
+
+int liveAnimations = 0;
+
+HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+bool IsAnimationWindow(HWND window)
+{
+    char name[32] = {};
+    return GetClassNameA(window, name, sizeof name) > 0 && std::strcmp(name, AnimationClassName) == 0;
+}
+
+HGLOBAL RecordHandle(HWND window) { return reinterpret_cast<HGLOBAL>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+
+uint8_t* Payload(ANIMRECORD* record) { return reinterpret_cast<uint8_t*>(record) + ANIMRECORD_PAYLOAD_AT; }
+
+// A lock on an animation window's record, released when it goes.
+class AnimLock {
+public:
+    explicit AnimLock(HWND window) : window_(window), record_(LockAnimObject(window)) {}
+    ~AnimLock()
+    {
+        if (record_)
+            UnlockAnimObject(window_);
+    }
+    AnimLock(const AnimLock&) = delete;
+    AnimLock& operator=(const AnimLock&) = delete;
+    ANIMRECORD* get() const { return record_; }
+    ANIMRECORD* operator->() const { return record_; }
+    explicit operator bool() const { return record_ != nullptr; }
+
+private:
+    HWND window_;
+    ANIMRECORD* record_;
+};
+
+UINT Delay(uint32_t delay) { return std::max<uint32_t>(delay, 1); }
+
+// A frame as GDI and the pixel routines read it: in place when its header is
+// aligned, else from an aligned copy that lives as long as this.
+class FrameView {
+public:
+    FrameView(const uint8_t* dib, uint64_t bytes)
+    {
+        if (reinterpret_cast<uintptr_t>(dib) % alignof(BITMAPINFOHEADER) == 0) {
+            frame_ = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
+        } else if ((copy_ = HeapAllocZeroed(bytes)) != nullptr) {
+            std::memcpy(copy_, dib, bytes);
+            frame_ = static_cast<const BITMAPINFOHEADER*>(copy_);
+        }
+    }
+    ~FrameView() { HeapRelease(copy_); }
+    FrameView(const FrameView&) = delete;
+    FrameView& operator=(const FrameView&) = delete;
+    const BITMAPINFOHEADER* get() const { return frame_; }
+
+private:
+    const BITMAPINFOHEADER* frame_ = nullptr;
+    void* copy_ = nullptr;
+};
+
+// The bytes of the frame's packed DIB (the payload check has bounded them).
+uint64_t FrameBytes(const uint8_t* dib)
+{
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, dib, sizeof header);
+    return DibBytes(&header);
+}
+
+// Reduces the frame to the standard palette for a palette display. The
+// first reduced frame that fits where the frame was is stored back into the
+// payload copy, with its transparent colour, and marks the animation: no
+// later frame of it is reduced. The reduced frame and its transparent value
+// are handed back for this tick either way; none when it fails.
+HGLOBAL ReduceFrame(ANIMRECORD* record, uint32_t index, const BITMAPINFOHEADER* frame, const ANIMFRAME& info,
+                    long* transparent)
+{
+    GlobalBlockGuard copy(CopyBitmapToHandle(frame));
+    if (!copy)
+        return nullptr;
+    uint8_t standard[PALETTE_BYTES];
+    int depth = 8;
+    GetDefaultPalette(standard, &depth, PALETTE_STANDARD);
+    GlobalBlockGuard reduced(RemapDib(copy.get(), standard, depth, 0));
+    if (!reduced)
+        return nullptr;
+
+    int red, green, blue;
+    if (frame->biBitCount <= 8) {
+        uint8_t table[PALETTE_BYTES];
+        const int count = GetDibPalette(frame, table);
+        const uint32_t entry = info.transparentColour < static_cast<uint32_t>(count) ? info.transparentColour : 0;
+        red = table[3 * entry];
+        green = table[3 * entry + 1];
+        blue = table[3 * entry + 2];
+    } else {
+        red = GetRValue(info.transparentColour);
+        green = GetGValue(info.transparentColour);
+        blue = GetBValue(info.transparentColour);
+    }
+    const int value = FindPaletteColour(red, green, blue, standard, 256);
+    *transparent = value;
+
+    const SIZE_T reducedBytes = GlobalSize(reduced.get());
+    if (reducedBytes <= DibBytes(frame)) {
+        GlobalLockGuard<uint8_t> bytes(reduced.get());
+        if (bytes) {
+            uint8_t* payload = Payload(record);
+            std::memcpy(payload + info.imageOffset, bytes.get(), reducedBytes);
+            ANIMFRAME stored = info;
+            stored.transparentColour = static_cast<uint32_t>(value);
+            std::memcpy(payload + sizeof(ANIMPAYLOAD) + static_cast<size_t>(index) * sizeof(ANIMFRAME), &stored,
+                        sizeof stored);
+            record->animFlags |= ANIM_REDUCED_MARK;
+        }
+    }
+    return reduced.release();
+}
+
+// The ending: what lay under the window goes back, the window's objects
+// and record go, once.
+void ReleaseAnimation(HWND window)
+{
+    HGLOBAL mem = RecordHandle(window);
+    if (mem == nullptr)
+        return;
+    if (auto* record = static_cast<ANIMRECORD*>(GlobalLock(mem))) {
+        if (record->background) {
+            WindowDcGuard dc(window);
+            MemoryDcGuard memory(dc.get());
+            SelectGuard select(memory.get(), record->background);
+            BITMAP size{};
+            GetObjectA(record->background, sizeof size, &size);
+            if (dc && select)
+                BitBlt(dc.get(), 0, 0, size.bmWidth, size.bmHeight, memory.get(), 0, 0, SRCCOPY);
+        }
+        if (record->background)
+            DeleteObject(record->background);
+        if (record->underneath)
+            DeleteObject(record->underneath);
+        if (record->frameTimer)
+            animationTimers.kill(window, record->frameTimer);
+        GlobalUnlock(mem);
+    }
+    MovableFree(mem);
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    --liveAnimations;
+}
+
+void EndAnimation(HWND window)
+{
+    ReleaseAnimation(window);
+    DestroyWindow(window);
+}
+
+// One frame: capture, reduce on palette displays, draw, advance, re-arm.
+void Tick(HWND window)
+{
+    bool ends = false;
+    {
+        AnimLock record(window);
+        if (!record)
+            return;
+        const uint8_t* payload = Payload(record.get());
+        ANIMPAYLOAD header;
+        std::memcpy(&header, payload, sizeof header);
+        const uint32_t index = static_cast<uint32_t>(record->frameIndex);
+        ANIMFRAME info;
+        const uint8_t* dib = FindAnimationImage(payload, index, &info);
+        {
+            FrameView view(dib, FrameBytes(dib));
+            const BITMAPINFOHEADER* frame = view.get();
+            WindowDcGuard dc(window);
+            RECT client{};
+            GetClientRect(window, &client);
+            if (frame && dc) {
+                if (record->background == nullptr)
+                    record->background = CopyScreenToBitmap(dc.get(), client);
+                if (record->underneath)
+                    DeleteObject(record->underneath);
+                record->underneath = CopyScreenToBitmap(dc.get(), client);
+
+                long transparent = static_cast<long>(info.transparentColour);
+                GlobalBlockGuard reduced;
+                if (devicebits <= 8 && !(record->animFlags & ANIM_REDUCED_MARK))
+                    reduced.reset(ReduceFrame(record.get(), index, frame, info, &transparent));
+                GlobalLockGuard<BITMAPINFOHEADER> reducedFrame(reduced.get());
+                const BITMAPINFOHEADER* drawn = reducedFrame ? reducedFrame.get() : frame;
+                if (!reducedFrame)
+                    transparent = static_cast<long>(info.transparentColour);
+                DrawAnimationCell(window, dc.get(), drawn, info.frameX, info.frameY, &client, &record->lastRect,
+                                  info.frameFlags, transparent, record->background, record->underneath);
+                record->lastRect = RECT{info.frameX, info.frameY, info.frameX + frame->biWidth,
+                                        info.frameY + frame->biHeight};
+            }
+        }
+        if (++record->frameIndex >= static_cast<int32_t>(header.frameCount)) {
+            record->frameIndex = 0;
+            ++record->loopsDone;
+            ends = header.loopCount != 0 && static_cast<uint32_t>(record->loopsDone) >= header.loopCount;
+        }
+        animationTimers.kill(window, record->frameTimer);
+        record->frameTimer = 0;
+        if (!ends)
+            record->frameTimer = animationTimers.set(window, FRAME_TIMER, Delay(info.delay));
+    }
+    if (ends)
+        EndAnimation(window);
+}
+
+struct RUNNINGSEARCH {
+    BLOCK* block;
+};
+
+BOOL CALLBACK FindRunning(HWND child, LPARAM lParam)
+{
+    BLOCK* block = reinterpret_cast<BLOCK*>(lParam);
+    if (!IsAnimationWindow(child))
+        return TRUE;
+    AnimLock record(child);
+    if (record && record->tag == TAG_ANIM && record->animId == static_cast<uint16_t>(block->number)) {
+        block->running = 1;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK EndMatching(HWND child, LPARAM mask)
+{
+    if (!IsAnimationWindow(child))
+        return TRUE;
+    AnimLock record(child);
+    if (record && record->tag == TAG_ANIM && (record->animFlags & static_cast<unsigned long>(mask)))
+        PostMessageA(child, ANIM_END, 0, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+ANIMATIONTIMERS animationTimers = {RealSetTimer, RealKillTimer};
+
+int InitializeAnimation()
+{
+    WNDCLASSA wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
+    wc.lpfnWndProc = AnimProc;
+    wc.hInstance = Instance();
+    wc.lpszClassName = AnimationClassName;
+    return RegisterClassA(&wc) != 0;
+}
+
+void DeinitializeAnimation() { UnregisterClassA(AnimationClassName, Instance()); }
+
+int IsAnimationRunning(HWND window, BLOCK* block)
+{
+    block->running = 0;
+    EnumChildWindows(window, FindRunning, reinterpret_cast<LPARAM>(block));
+    return block->running;
+}
+
+int AddAnimBlock(HWND window, BLOCKSET*, BLOCK* block)
+{
+    if (IsAnimationRunning(window, block))
+        return 0;
+    const SIZE_T bytes = block->payload ? GlobalSize(block->payload) : 0;
+    GlobalLockGuard<const uint8_t> source(block->payload);
+    // A payload whose frames do not lie within it plays nothing.
+    if (!source || !AnimationPayloadIsValid(source.get(), bytes))
+        return 0;
+    GlobalBlockGuard mem(MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, ANIMRECORD_PAYLOAD_AT + bytes));
+    ANIMPAYLOAD header;
+    std::memcpy(&header, source.get(), sizeof header);
+    POINT at{};
+    {
+        GlobalLockGuard<ANIMRECORD> record(mem.get());
+        if (!record)
+            return 0;
+        std::memcpy(Payload(record.get()), source.get(), bytes);
+        record->tag = TAG_ANIM;
+        record->animFlags = block->anim.flags;
+        record->animId = static_cast<uint16_t>(block->number);
+        record->owner = window;
+        record->payloadBytes = bytes;
+        at = AnimationPlacement(block->anim, header.width, header.height, GetSystemMetrics(SM_CXSCREEN),
+                                GetSystemMetrics(SM_CYSCREEN));
+        record->windowX = at.x;
+        record->windowY = at.y;
+    }
+    HWND child = CreateWindowExA(WS_EX_TRANSPARENT, AnimationClassName, "", WS_CHILD | WS_VISIBLE, at.x, at.y,
+                                 header.width, header.height, window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(AnimationChildId(block->number))),
+                                 Instance(), nullptr);
+    if (child == nullptr)
+        return 0;
+    SetWindowLongPtrA(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(mem.release()));
+    ++liveAnimations;
+    ShowWindow(child, SW_SHOW);
+    BringWindowToTop(child);
+    SetFocus(window);
+    return 1;
+}
+
+void DestroyAllAnimations(HWND window, unsigned long mask)
+{
+    EnumChildWindows(window, EndMatching, static_cast<LPARAM>(mask));
+}
+
+BOOL CALLBACK UpdateAllAnimationsProc(HWND child, LPARAM)
+{
+    MSG msg;
+    while (IsWindow(child) && PeekMessageA(&msg, child, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The loop of the saver must still see it.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        DispatchMessageA(&msg);
+    }
+    return TRUE;
+}
+
+void UpdateAllAnimations(HWND window)
+{
+    if (liveAnimations > 0)
+        EnumChildWindows(window, UpdateAllAnimationsProc, 0);
+}
+
+ANIMRECORD* LockAnimObject(HWND window)
+{
+    HGLOBAL mem = RecordHandle(window);
+    return mem ? static_cast<ANIMRECORD*>(GlobalLock(mem)) : nullptr;
+}
+
+void UnlockAnimObject(HWND window)
+{
+    if (HGLOBAL mem = RecordHandle(window))
+        GlobalUnlock(mem);
+}
+
+int RunningAnimations() { return liveAnimations; }
+
+int DrawAnimationCell(HWND, HDC dc, const BITMAPINFOHEADER* frame, int frameX, int frameY, const RECT* client,
+                      const RECT* lastRect, uint32_t frameFlags, long transparent, HBITMAP background,
+                      HBITMAP underneath)
+{
+    uint8_t table[PALETTE_BYTES];
+    const int colours = GetDibPalette(frame, table);
+    PaletteRealization palette(dc, table, colours > 0 ? colours : 0x1000000);
+
+    const int width = RectWidth(client), height = RectDepth(client);
+    MemoryDcGuard workDc(dc);
+    MemoryDcGuard sourceDc(dc);
+    GdiObjectGuard<HBITMAP> work(CreateCompatibleBitmap(dc, width, height));
+    if (!workDc || !sourceDc || !work)
+        return 0;
+    SelectGuard selectWork(workDc.get(), work.get());
+    if (!selectWork)
+        return 0;
+    if (underneath) {
+        SelectGuard select(sourceDc.get(), underneath);
+        BitBlt(workDc.get(), 0, 0, width, height, sourceDc.get(), 0, 0, SRCCOPY);
+    }
+    if ((frameFlags & ANIMFRAME_RESTORE) && background && !IsRectEmpty(lastRect)) {
+        SelectGuard select(sourceDc.get(), background);
+        BitBlt(workDc.get(), lastRect->left, lastRect->top, RectWidth(lastRect), RectDepth(lastRect), sourceDc.get(),
+               lastRect->left, lastRect->top, SRCCOPY);
+    }
+    if (frameFlags & ANIMFRAME_TRANSPARENT) {
+        if (!ShowMaskedDib(workDc.get(), frame, frameX, frameY, transparent))
+            return 0;
+    } else {
+        GdiObjectGuard<HBITMAP> picture(CreateDeviceBitmap(dc, frame));
+        SelectGuard select(sourceDc.get(), picture.get());
+        if (!picture || !select)
+            return 0;
+        BitBlt(workDc.get(), frameX + client->left, frameY + client->top, frame->biWidth, frame->biHeight,
+               sourceDc.get(), 0, 0, SRCCOPY);
+    }
+    BitBlt(dc, client->left, client->top, width, height, workDc.get(), 0, 0, SRCCOPY);
+    return 1;
+}
+
+LRESULT CALLBACK AnimProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        PostMessageA(window, ANIM_INITIALISE, 0, 0);
+        return 0;
+    case ANIM_INITIALISE:
+        if (AnimLock record{window}) {
+            record->frameIndex = 0;
+            record->background = nullptr;
+            record->underneath = nullptr;
+            record->frameTimer = 0;
+            record->loopsDone = 0;
+            SetRectEmpty(&record->lastRect);
+            PostMessageA(window, ANIM_START_TIMER, 0, 0);
+        }
+        return 0;
+    case ANIM_START_TIMER:
+        if (AnimLock record{window}) {
+            ANIMFRAME info;
+            FindAnimationImage(Payload(record.get()), static_cast<uint32_t>(record->frameIndex), &info);
+            record->frameTimer = animationTimers.set(window, FRAME_TIMER, Delay(info.delay));
+        }
+        return 0;
+    case WM_TIMER: {
+        UINT_PTR running = 0;
+        if (AnimLock record{window})
+            running = record->frameTimer;
+        if (running != 0 && wParam == running)
+            Tick(window);
+        return 0;
+    }
+    case ANIM_END:
+        EndAnimation(window);
+        return 0;
+    case WM_DESTROY:
+        // The saver window goes, and its children with it.
+        ReleaseAnimation(window);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        PostMessageA(GetParent(window), message, wParam, lParam);
+        return 0;
+    case WM_SIZE:
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_PAINT: {
+        PaintDcGuard paint(window);
+        return 0;
+    }
+    default:
+        if (message >= WM_MOUSEFIRST && message <= 0x209) {
+            PostMessageA(GetParent(window), message, wParam, lParam);
+            return 0;
+        }
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,59 @@
+#include "animation/payload.h"
+
+#include <cstring>
+
+#include "imaging/dib.h"
+#include "show/limits.h"
+
+bool AnimationPayloadIsValid(const uint8_t* payload, size_t bytes)
+{
+    ANIMPAYLOAD header;
+    if (payload == nullptr || bytes < sizeof header)
+        return false;
+    std::memcpy(&header, payload, sizeof header);
+    if (header.width <= 0 || header.height <= 0 || header.width > ANIMATION_MAX_SIDE ||
+        header.height > ANIMATION_MAX_SIDE || header.frameCount == 0 || header.frameCount > ANIMATION_MAX_FRAMES)
+        return false;
+    // Every record, then every frame, within the payload.
+    const uint64_t records = static_cast<uint64_t>(header.frameCount) * sizeof(ANIMFRAME);
+    if (records > bytes - sizeof header)
+        return false;
+    for (uint32_t i = 0; i < header.frameCount; ++i) {
+        ANIMFRAME frame;
+        std::memcpy(&frame, payload + sizeof header + static_cast<size_t>(i) * sizeof frame, sizeof frame);
+        if (frame.imageOffset > bytes || bytes - frame.imageOffset < sizeof(BITMAPINFOHEADER))
+            return false;
+        // The frame may start at any offset: its header is read as a copy.
+        BITMAPINFOHEADER dib;
+        std::memcpy(&dib, payload + frame.imageOffset, sizeof dib);
+        const unsigned bits = dib.biBitCount;
+        if (!DibIsValid(&dib, bytes - frame.imageOffset) || (bits != 1 && bits != 4 && bits != 8 && bits != 24))
+            return false;
+    }
+    return true;
+}
+
+const uint8_t* FindAnimationImage(const uint8_t* payload, uint32_t index, ANIMFRAME* frame)
+{
+    std::memcpy(frame, payload + sizeof(ANIMPAYLOAD) + static_cast<size_t>(index) * sizeof(ANIMFRAME), sizeof *frame);
+    return payload + frame->imageOffset;
+}
+
+POINT AnimationPlacement(const SCRANIM& header, int64_t w, int64_t h, int64_t W, int64_t H)
+{
+    const int64_t x = header.x, y = header.y;
+    int64_t px, py;
+    switch (header.position) {
+    case POSITION_TOP_LEFT: px = x; py = y; break;
+    case POSITION_TOP_RIGHT: px = W + x - w - 2; py = y; break;
+    case POSITION_BOTTOM_LEFT: px = x; py = H + y - h - 2; break;
+    case POSITION_BOTTOM_RIGHT: px = W + x - w - 2; py = H + y - h - 2; break;
+    default: px = W / 2 + x - w / 2; py = H / 2 + y - h / 2; break;
+    }
+    auto clamp = [](int64_t v) {
+        return static_cast<LONG>(v < -SCREEN_COORDINATE_LIMIT ? -SCREEN_COORDINATE_LIMIT
+                                 : v > SCREEN_COORDINATE_LIMIT ? SCREEN_COORDINATE_LIMIT
+                                                               : v);
+    };
+    return POINT{clamp(px), clamp(py)};
+}
