@@ -13,6 +13,7 @@
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
 #include "platform/memory.h"
+#include "show/limits.h"
 
 const char AnimationClassName[] = "VistrelAnimation";
 
@@ -141,6 +142,43 @@ HGLOBAL ReduceFrame(ANIMRECORD* record, uint32_t index, const BITMAPINFOHEADER* 
     return reduced.release();
 }
 
+// What a frame's device bitmaps take at most: four bytes a pixel, and the
+// mask's rows of one bit.
+uint64_t PreparedBytes(const BITMAPINFOHEADER* frame)
+{
+    return static_cast<uint64_t>(frame->biWidth) * static_cast<uint64_t>(frame->biHeight) * 4 +
+           DibStride(frame->biWidth, 1) * static_cast<uint64_t>(frame->biHeight);
+}
+
+// Where the frame's device bitmaps are kept, when they may be: on
+// full-colour displays (on palette displays they depend on the palette
+// realised when they are made), within the animation's budget.
+MASKEDPICTURE* Prepared(ANIMRECORD* record, const ANIMPAYLOAD& header, uint32_t index, const BITMAPINFOHEADER* frame)
+{
+    if (devicebits <= 8)
+        return nullptr;
+    if (record->prepared == nullptr) {
+        record->prepared = static_cast<MASKEDPICTURE*>(HeapAllocZeroed(header.frameCount * sizeof(MASKEDPICTURE)));
+        if (record->prepared == nullptr)
+            return nullptr;
+    }
+    MASKEDPICTURE* entry = &record->prepared[index];
+    if (entry->picture == nullptr && record->preparedBytes + PreparedBytes(frame) > ANIMATION_MAX_CACHED_BYTES)
+        return nullptr;
+    return entry;
+}
+
+void ReleasePrepared(ANIMRECORD* record, uint32_t frameCount)
+{
+    if (record->prepared == nullptr)
+        return;
+    for (uint32_t i = 0; i < frameCount; ++i)
+        DeleteMaskedPicture(&record->prepared[i]);
+    HeapRelease(record->prepared);
+    record->prepared = nullptr;
+    record->preparedBytes = 0;
+}
+
 // The ending: what lay under the window goes back, the window's objects
 // and record go, once.
 void ReleaseAnimation(HWND window)
@@ -164,6 +202,9 @@ void ReleaseAnimation(HWND window)
             DeleteObject(record->underneath);
         if (record->frameTimer)
             animationTimers.kill(window, record->frameTimer);
+        ANIMPAYLOAD header;
+        std::memcpy(&header, Payload(record), sizeof header);
+        ReleasePrepared(record, header.frameCount);
         GlobalUnlock(mem);
     }
     MovableFree(mem);
@@ -212,8 +253,12 @@ void Tick(HWND window)
                 const BITMAPINFOHEADER* drawn = reducedFrame ? reducedFrame.get() : frame;
                 if (!reducedFrame)
                     transparent = static_cast<long>(info.transparentColour);
+                MASKEDPICTURE* keep = Prepared(record.get(), header, index, frame);
+                const bool fresh = keep && keep->picture == nullptr;
                 DrawAnimationCell(window, dc.get(), drawn, info.frameX, info.frameY, &client, &record->lastRect,
-                                  info.frameFlags, transparent, record->background, record->underneath);
+                                  info.frameFlags, transparent, record->background, record->underneath, keep);
+                if (fresh && keep->picture)
+                    record->preparedBytes += PreparedBytes(frame);
                 record->lastRect = RECT{info.frameX, info.frameY, info.frameX + frame->biWidth,
                                         info.frameY + frame->biHeight};
             }
@@ -365,7 +410,7 @@ int RunningAnimations() { return liveAnimations; }
 
 int DrawAnimationCell(HWND, HDC dc, const BITMAPINFOHEADER* frame, int frameX, int frameY, const RECT* client,
                       const RECT* lastRect, uint32_t frameFlags, long transparent, HBITMAP background,
-                      HBITMAP underneath)
+                      HBITMAP underneath, MASKEDPICTURE* prepared)
 {
     uint8_t table[PALETTE_BYTES];
     const int colours = GetDibPalette(frame, table);
@@ -389,17 +434,40 @@ int DrawAnimationCell(HWND, HDC dc, const BITMAPINFOHEADER* frame, int frameX, i
         BitBlt(workDc.get(), lastRect->left, lastRect->top, RectWidth(lastRect), RectDepth(lastRect), sourceDc.get(),
                lastRect->left, lastRect->top, SRCCOPY);
     }
-    if (frameFlags & ANIMFRAME_TRANSPARENT) {
-        if (!ShowMaskedDib(workDc.get(), frame, frameX, frameY, transparent))
-            return 0;
-    } else {
-        GdiObjectGuard<HBITMAP> picture(CreateDeviceBitmap(dc, frame));
-        SelectGuard select(sourceDc.get(), picture.get());
-        if (!picture || !select)
-            return 0;
-        BitBlt(workDc.get(), frameX + client->left, frameY + client->top, frame->biWidth, frame->biHeight,
-               sourceDc.get(), 0, 0, SRCCOPY);
+    // The frame's device bitmaps: kept from an earlier tick, or made now
+    // (and kept when the caller asks).
+    MASKEDPICTURE made{};
+    MASKEDPICTURE* bitmaps = prepared && prepared->picture ? prepared : &made;
+    const bool masked = frameFlags & ANIMFRAME_TRANSPARENT;
+    if (bitmaps == &made) {
+        if (masked) {
+            if (!CreateMaskedPicture(dc, frame, transparent, &made))
+                return 0;
+        } else {
+            made = MASKEDPICTURE{CreateDeviceBitmap(dc, frame), nullptr, frame->biWidth, frame->biHeight};
+            if (!made.picture)
+                return 0;
+        }
     }
+    int drawn = 1;
+    if (masked && bitmaps->inverseMask) {
+        drawn = ShowMaskedPicture(workDc.get(), bitmaps, frameX, frameY);
+    } else {
+        SelectGuard select(sourceDc.get(), bitmaps->picture);
+        if (select)
+            BitBlt(workDc.get(), frameX + client->left, frameY + client->top, bitmaps->width, bitmaps->height,
+                   sourceDc.get(), 0, 0, SRCCOPY);
+        else
+            drawn = 0;
+    }
+    if (bitmaps == &made) {
+        if (prepared && drawn)
+            *prepared = made;
+        else
+            DeleteMaskedPicture(&made);
+    }
+    if (!drawn)
+        return 0;
     BitBlt(dc, client->left, client->top, width, height, workDc.get(), 0, 0, SRCCOPY);
     return 1;
 }

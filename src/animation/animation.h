@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "imaging/composite_gdi.h"
 #include "platform/kernel.h"
 #include "show/block.h"
 
@@ -31,6 +32,11 @@ struct ANIMRECORD {
     int32_t windowX, windowY;
     int32_t loopsDone;
     uint64_t payloadBytes;
+    // On full-colour displays, each frame's device bitmaps once made (one
+    // per frame, on the heap; none made yet for a zero entry), up to
+    // ANIMATION_MAX_CACHED_BYTES.
+    MASKEDPICTURE* prepared;
+    uint64_t preparedBytes;
 };
 
 // An animation window's child identifier: its block's number, above the
@@ -70,8 +76,10 @@ void UnlockAnimObject(HWND window);
 // Draws one frame over the window's client area: what lies underneath, the
 // previous frame's rectangle restored from the background (frame flag 2),
 // the frame through its transparent colour (flag 1) or whole. 1 when drawn.
+// `prepared`, when given, holds the frame's device bitmaps for later ticks:
+// used when made before, made (and kept by the caller) when empty.
 int DrawAnimationCell(HWND window, HDC dc, const BITMAPINFOHEADER* frame, int frameX, int frameY, const RECT* client,
                       const RECT* lastRect, uint32_t frameFlags, long transparent, HBITMAP background,
-                      HBITMAP underneath);
+                      HBITMAP underneath, MASKEDPICTURE* prepared = nullptr);
 // Animation windows alive now.
 int RunningAnimations();

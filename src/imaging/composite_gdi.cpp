@@ -40,10 +40,10 @@ int ShowTransparentDib(HDC dc, void*, const BITMAPINFOHEADER* picture, int x, in
     return ShowMaskedDib(dc, picture, x, y, TransparentValue(picture, transparent));
 }
 
-int ShowMaskedDib(HDC dc, const BITMAPINFOHEADER* picture, int x, int y, long value)
+int CreateMaskedPicture(HDC dc, const BITMAPINFOHEADER* picture, long value, MASKEDPICTURE* out)
 {
-    MemoryDcGuard pictureDc(dc);
-    if (!pictureDc || DibBytes(picture) == 0)
+    *out = MASKEDPICTURE{};
+    if (DibBytes(picture) == 0)
         return 0;
     const int width = picture->biWidth;
     const int height = picture->biHeight;
@@ -53,28 +53,65 @@ int ShowMaskedDib(HDC dc, const BITMAPINFOHEADER* picture, int x, int y, long va
     GlobalLockGuard<BITMAPINFOHEADER> mask(maskMem.get());
     if (!mask)
         return 0;
-
+    MemoryDcGuard pictureDc(dc);
     MemoryDcGuard maskDc(dc);
     MemoryDcGuard monoDc(dc);
-    if (!maskDc || !monoDc)
+    if (!pictureDc || !maskDc || !monoDc)
         return 0;
     GdiObjectGuard<HBITMAP> pictureBitmap(CreateDeviceBitmap(dc, picture));
-    // Compatible with a fresh memory DC: monochrome.
-    GdiObjectGuard<HBITMAP> maskBitmap(CreateDeviceBitmap(maskDc.get(), mask.get()));
+    GdiObjectGuard<HBITMAP> maskBitmap(CreateDeviceBitmap(dc, mask.get()));
     GdiObjectGuard<HBITMAP> monoBitmap(CreateBitmap(width, height, 1, 1, nullptr));
     if (!pictureBitmap || !maskBitmap || !monoBitmap)
         return 0;
-    SelectGuard selectPicture(pictureDc.get(), pictureBitmap.get());
-    SelectGuard selectMask(maskDc.get(), maskBitmap.get());
-    SelectGuard selectMono(monoDc.get(), monoBitmap.get());
-    if (!selectPicture || !selectMask || !selectMono)
-        return 0;
-
-    BitBlt(monoDc.get(), 0, 0, width, height, maskDc.get(), 0, 0, NOTSRCCOPY);
-    BitBlt(pictureDc.get(), 0, 0, width, height, maskDc.get(), 0, 0, SRCAND);
-    BitBlt(dc, x, y, width, height, monoDc.get(), 0, 0, SRCAND);
-    BitBlt(dc, x, y, width, height, pictureDc.get(), 0, 0, SRCINVERT);
+    {
+        SelectGuard selectPicture(pictureDc.get(), pictureBitmap.get());
+        SelectGuard selectMask(maskDc.get(), maskBitmap.get());
+        SelectGuard selectMono(monoDc.get(), monoBitmap.get());
+        if (!selectPicture || !selectMask || !selectMono)
+            return 0;
+        // The mask's white (the source's background colour) becomes 1.
+        BitBlt(monoDc.get(), 0, 0, width, height, maskDc.get(), 0, 0, NOTSRCCOPY);
+        BitBlt(pictureDc.get(), 0, 0, width, height, maskDc.get(), 0, 0, SRCAND);
+    }
+    out->picture = pictureBitmap.release();
+    out->inverseMask = monoBitmap.release();
+    out->width = width;
+    out->height = height;
     return 1;
+}
+
+int ShowMaskedPicture(HDC dc, const MASKEDPICTURE* masked, int x, int y)
+{
+    MemoryDcGuard pictureDc(dc);
+    MemoryDcGuard monoDc(dc);
+    if (!pictureDc || !monoDc)
+        return 0;
+    SelectGuard selectPicture(pictureDc.get(), masked->picture);
+    SelectGuard selectMono(monoDc.get(), masked->inverseMask);
+    if (!selectPicture || !selectMono)
+        return 0;
+    BitBlt(dc, x, y, masked->width, masked->height, monoDc.get(), 0, 0, SRCAND);
+    BitBlt(dc, x, y, masked->width, masked->height, pictureDc.get(), 0, 0, SRCINVERT);
+    return 1;
+}
+
+void DeleteMaskedPicture(MASKEDPICTURE* masked)
+{
+    if (masked->picture)
+        DeleteObject(masked->picture);
+    if (masked->inverseMask)
+        DeleteObject(masked->inverseMask);
+    *masked = MASKEDPICTURE{};
+}
+
+int ShowMaskedDib(HDC dc, const BITMAPINFOHEADER* picture, int x, int y, long value)
+{
+    MASKEDPICTURE masked;
+    if (!CreateMaskedPicture(dc, picture, value, &masked))
+        return 0;
+    const int shown = ShowMaskedPicture(dc, &masked, x, y);
+    DeleteMaskedPicture(&masked);
+    return shown;
 }
 
 void DrawBitmap(HDC dc, int x, int y, HGLOBAL picture, DWORD rop)

@@ -10,6 +10,21 @@ int ShowTransparentDib(HDC dc, void* unused, const BITMAPINFOHEADER* picture, in
 // The same with the transparent pixel value itself: a table index at 8 bits
 // or less, a COLORREF at 24.
 int ShowMaskedDib(HDC dc, const BITMAPINFOHEADER* picture, int x, int y, long value);
+
+// A picture made ready for transparent drawing, which can be drawn again
+// and again: its device bitmap with the transparent pixels cleared (the
+// picture AND its mask) and the monochrome NOT of the mask (1 where
+// transparent). Drawing it puts a hole where the picture shows (dest AND
+// NOT mask), then the picture into the hole (XOR).
+struct MASKEDPICTURE {
+    HBITMAP picture;
+    HBITMAP inverseMask;
+    int width, height;
+};
+// Makes both bitmaps for `dc`; 0 (nothing made) on failure.
+int CreateMaskedPicture(HDC dc, const BITMAPINFOHEADER* picture, long value, MASKEDPICTURE* out);
+int ShowMaskedPicture(HDC dc, const MASKEDPICTURE* masked, int x, int y);
+void DeleteMaskedPicture(MASKEDPICTURE* masked);
 // Draws the whole picture at (x, y) with `rop`, realising its palette.
 void DrawBitmap(HDC dc, int x, int y, HGLOBAL picture, DWORD rop);
 // A device bitmap holding `rect` of the DC, clipped to the device; none for

@@ -38,6 +38,9 @@ constexpr int32_t APPLET_MAX_SAVED_STATES = 256;
 constexpr int32_t APPLET_MAX_SAVED_AREAS = 1024;
 constexpr uint64_t APPLET_MAX_SAVED_PIXELS = 16ull << 20;
 
-// Animations: the side of an animation's window, and its frames.
+// Animations: the side of an animation's window, its frames, and the
+// device bitmaps a running animation keeps of its frames (about eight
+// full-HD frames).
 constexpr int32_t ANIMATION_MAX_SIDE = 16384;
 constexpr uint32_t ANIMATION_MAX_FRAMES = 100000;
+constexpr uint64_t ANIMATION_MAX_CACHED_BYTES = 64ull << 20;

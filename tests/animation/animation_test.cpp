@@ -284,6 +284,52 @@ TEST_F(Animation, TransparentColourLeavesThosePixelsUndrawn)
     EXPECT_TRUE(AreaIs({40, 0, 45, 10}, MAGENTA));
 }
 
+// Later passes draw a frame from the device bitmaps its first tick made:
+// the pixels are those of the first pass, which are the frame's where it is
+// not transparent and what lay beneath where it is.
+TEST_F(Animation, LaterPassesDrawTheSamePixels)
+{
+    uint8_t standard[PALETTE_BYTES];
+    GetDefaultPalette(standard, nullptr, PALETTE_STANDARD);
+    auto colour = [](int x, int y) -> COLORREF { return (x + y) % 5 == 0 ? MAGENTA : RGB(x * 8, y * 8, 255 - x * 4); };
+    auto index = [](int x, int y) { return (x * 3 + y) % 7 == 0 ? 9 : (x * 16 + y) & 255; };
+    const uint32_t flags = ANIMFRAME_TRANSPARENT | ANIMFRAME_RESTORE;
+    HWND a = Start(Block(1, ShowAnimationPayload(32, 32, 0, {Frame(32, 32, colour, flags, 10, 0, 0, MAGENTA)}), 0, 1,
+                         0, 0));
+    HWND b = Start(Block(2, ShowAnimationPayload(32, 32, 0, {Frame(32, 32, index, flags, 10, 0, 0, 9, 8, standard)}),
+                         0, 1, 40, 0));
+    ASSERT_TRUE(a && b);
+    auto pixels = [this] {
+        std::vector<COLORREF> all;
+        HDC dc = GetDC(parent);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 72; ++x)
+                all.push_back(GetPixel(dc, x, y));
+        ReleaseDC(parent, dc);
+        return all;
+    };
+    TickFrame(a);
+    TickFrame(b);
+    const std::vector<COLORREF> first = pixels();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            ASSERT_EQ(first[y * 72 + x], colour(x, y) == MAGENTA ? BACKGROUND : colour(x, y)) << x << ", " << y;
+            const int i = index(x, y);
+            const COLORREF table = RGB(standard[3 * i], standard[3 * i + 1], standard[3 * i + 2]);
+            ASSERT_EQ(first[y * 72 + 40 + x], i == 9 ? BACKGROUND : table) << x << ", " << y;
+        }
+    for (int pass = 0; pass < 2; ++pass) {
+        TickFrame(a);
+        TickFrame(b);
+        EXPECT_EQ(pixels(), first) << "pass " << pass + 2;
+    }
+    ANIMRECORD* record = LockAnimObject(a);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->prepared, nullptr) << "a full-colour display keeps the frame's bitmaps";
+    EXPECT_GT(record->preparedBytes, 0u);
+    UnlockAnimObject(a);
+}
+
 // A loop count of 1 plays each frame once, then the window restores what
 // lay under it and goes with everything it held.
 TEST_F(Animation, LoopsEndTheAnimation)

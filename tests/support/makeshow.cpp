@@ -8,7 +8,11 @@
 // first picture (or first of all when there is none); "sound:FILE" and
 // "heldsound:FILE" add a sound block first of all, the show moving on at
 // once or holding until the sound ends: a MIDI file when FILE ends in ".mid",
-// else a wave payload (its 16-byte format record and the samples).
+// else a wave payload (its 16-byte format record and the samples);
+// "animation" adds, first of all, a 60 x 60 animation at the bottom right
+// (20 pixels in from each edge) that plays for ever: a white frame whose
+// 10 x 10 corners are magenta, drawn through magenta, then a cyan frame
+// 20 x 20 at its middle, 200 ms each.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +42,7 @@ int main(int argc, char** argv)
     const int pictures = argc > 4 ? std::atoi(argv[4]) : 3;
     const int hold = argc > 5 ? std::atoi(argv[5]) : 1;
     bool withText = false;
+    bool withAnimation = false;
     std::string script;
     bool withApplet = false;
     struct Sound {
@@ -63,6 +68,8 @@ int main(int argc, char** argv)
         }
         if (extra == "text") {
             withText = true;
+        } else if (extra == "animation") {
+            withAnimation = true;
         } else if (extra.rfind("applet:", 0) == 0) {
             std::ifstream in(extra.substr(7), std::ios::binary);
             if (!in) {
@@ -81,6 +88,25 @@ int main(int argc, char** argv)
         ShowWriteApplet(&writer, header, {}, {}, script, false);
     };
     ShowWriteHead(&writer, ShowDefaultHead(argv[3], 0x00402010));
+    if (withAnimation) {
+        SHOWFRAME corners{}, middle{};
+        corners.record.frameFlags = ANIMFRAME_TRANSPARENT;
+        corners.record.transparentColour = 0xFF00FF;
+        corners.record.delay = 200;
+        corners.dib = ShowPaintDib(60, 60, nullptr, 24, [](int x, int y) {
+            const bool corner = (x < 10 || x >= 50) && (y < 10 || y >= 50);
+            return corner ? 0xFF00FF : 0xFFFFFF;
+        });
+        middle.record.delay = 200;
+        middle.record.frameX = 20;
+        middle.record.frameY = 20;
+        middle.dib = PlainPicture(20, 20, 0xFFFF00);
+        SCRANIM header{};
+        header.position = POSITION_BOTTOM_RIGHT;
+        header.x = -18;
+        header.y = -18;
+        ShowWriteAnimation(&writer, header, ShowAnimationPayload(60, 60, 0, {corners, middle}), true);
+    }
     for (const Sound& sound : sounds) {
         SCRSOND header{};
         header.kind = sound.kind;
