@@ -2,9 +2,11 @@
 //   demoshow PLAYER OUTPUT
 // Every picture is drawn here, from gradients, rings and stripes: the demo
 // carries no images from anywhere else.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "show/writer.h"
 
@@ -71,6 +73,32 @@ ShowBytes Panorama()
     });
 }
 
+// A ball bouncing along a 240 x 80 strip: 12 frames of 40 x 40 on a
+// transparent magenta ground, each erasing the one before.
+ShowBytes Ball()
+{
+    std::vector<SHOWFRAME> frames;
+    for (int i = 0; i < 12; ++i) {
+        SHOWFRAME frame{};
+        frame.record.frameFlags = ANIMFRAME_TRANSPARENT | ANIMFRAME_RESTORE;
+        frame.record.transparentColour = RGB(255, 0, 255);
+        frame.record.delay = 70;
+        frame.record.frameX = i * 200 / 11;
+        const double t = (i % 6) / 5.0;
+        frame.record.frameY = static_cast<int32_t>(160 * (t - 0.5) * (t - 0.5));
+        frame.dib = ShowPaintDib(40, 40, nullptr, 24, [](int x, int y) {
+            const int dx = x - 20, dy = y - 20;
+            const int d2 = dx * dx + dy * dy;
+            if (d2 >= 19 * 19)
+                return RGB(255, 0, 255);
+            const int shine = 255 - 3 * ((x - 13) * (x - 13) + (y - 13) * (y - 13)) / 4;
+            return RGB(std::max(shine, 120), std::max(shine / 2, 40), 30);
+        });
+        frames.push_back(frame);
+    }
+    return ShowAnimationPayload(240, 80, 0, frames);
+}
+
 SCRIMAG Slide(int effectIn, int effectOut, int position, int hold)
 {
     SCRIMAG image{};
@@ -105,6 +133,12 @@ int main(int argc, char** argv)
     title.margin = 10;
     std::snprintf(title.faceName, sizeof title.faceName, "Times New Roman");
     ShowWriteText(&writer, title, "Vistrel");
+    SCRANIM ball{};
+    ball.flags = ANIM_ENDS_WITH_SHOW;
+    ball.position = POSITION_BOTTOM_LEFT;
+    ball.x = 20;
+    ball.y = -60;
+    ShowWriteAnimation(&writer, ball, Ball(), true);
     ShowWriteImage(&writer, Slide(EFFECT_WRIGHT, EFFECT_SANDBLAST, 0, 2), Sunset(), true);
     ShowWriteImage(&writer, Slide(EFFECT_RANDOM, EFFECT_RANDOM, POSITION_TOP_LEFT, 2), Rings(), true);
     ShowWriteImage(&writer, Slide(EFFECT_TILE, EFFECT_NCLEAR, POSITION_BOTTOM_RIGHT, 1), Checker(), true);
