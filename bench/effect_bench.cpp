@@ -3,6 +3,7 @@
 // run. Runs under wine64; draws into a memory DC of the picture's size.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@
 #include "effects/effect.h"
 #include "imaging/dib.h"
 #include "platform/guards.h"
-#include "effects/effect.h"
+#include "player/slide.h"
 #include "support/test_canvas.h"
 
 namespace {
@@ -58,6 +59,7 @@ struct Phase {
     int ticks = 0;
     double ms = 0;      // per tick
     bool complete = false;
+    double worst = 0;   // ms of the longest tick
 };
 
 // Ticks of one phase until it reports done, or until about 1.5 s have gone.
@@ -66,9 +68,11 @@ Phase RunPhase(EFFECTOPERATION op, STATUS* status)
     Phase phase;
     const double start = Now();
     for (;;) {
+        const double tick = Now();
         const int16_t result = op(status);
         ++phase.ticks;
         GdiFlush();
+        phase.worst = std::max(phase.worst, 1000.0 * (Now() - tick));
         if (result != 0) {
             phase.complete = (result & EFFECT_DONE) != 0;
             break;
@@ -89,8 +93,8 @@ int main()
     const int sizes[][2] = {{800, 600}, {1920, 1080}, {3840, 2160}};
     // The shortest cell period: speed 80 gives a tick every millisecond.
     const double shortestPeriod = 1.0;
-    std::printf("%-20s %-10s %9s %10s %7s %10s %7s %9s  %s\n", "effect", "size", "setup ms", "appear ms", "ticks",
-                "leave ms", "ticks", "BitBlt ms", "note");
+    std::printf("%-20s %-10s %8s %8s %10s %8s %7s %10s %8s %7s %9s  %s\n", "effect", "size", "setup 1", "setup 2",
+                "appear ms", "worst", "ticks", "leave ms", "worst", "ticks", "BitBlt ms", "note");
     for (const auto& size : sizes) {
         const int w = size[0], h = size[1];
         HGLOBAL picture = Picture(w, h);
@@ -118,23 +122,33 @@ int main()
             status.picture = picture;
             status.backgroundBrush = brush;
             const EFFECT& e = effect[number];
-            const double start = Now();
+            // The first cycle's setup converts the picture; the block's
+            // next cycle finds it converted.
+            double start = Now();
             e.setup(&status);
             const double setup = 1000.0 * (Now() - start);
             const Phase appear = RunPhase(e.appear, &status);
             e.wait(&status);
             const Phase leave = RunPhase(e.disappear, &status);
             e.close(&status);
-            HeapRelease(status.workA);
-            HeapRelease(status.workB);
-            const bool slow = w == 1920 && (appear.ms > shortestPeriod || leave.ms > shortestPeriod);
-            std::printf("%-20s %4dx%-5d %9.2f %10.3f %7s %10.3f %7s %9.3f  %s\n", e.name, w, h, setup, appear.ms,
-                        Ticks(appear).c_str(), leave.ms, Ticks(leave).c_str(), blit,
-                        slow ? "tick longer than the 1 ms cell period at speed 80" : "");
+            start = Now();
+            e.setup(&status);
+            const double again = 1000.0 * (Now() - start);
+            e.close(&status);
+            DestroyStatus(&status);
+            const double worst = std::max(appear.worst, leave.worst);
+            const char* note = worst > 10.0                                                  ? "a tick over 10 ms"
+                               : w == 1920 && (appear.ms > shortestPeriod || leave.ms > shortestPeriod)
+                                   ? "tick longer than the 1 ms cell period at speed 80"
+                                   : "";
+            std::printf("%-20s %4dx%-5d %8.2f %8.2f %10.3f %8.3f %7s %10.3f %8.3f %7s %9.3f  %s\n", e.name, w, h, setup,
+                        again, appear.ms, appear.worst, Ticks(appear).c_str(), leave.ms, leave.worst,
+                        Ticks(leave).c_str(), blit, note);
         }
         DeleteObject(brush);
         MovableFree(picture);
     }
-    std::printf("(ticks with + were stopped after 1.5 s; setup runs once per cycle and converts the picture)\n");
+    std::printf("(ticks with + were stopped after 1.5 s; setup 1 converts the picture, setup 2 is a later cycle of "
+                "the same block)\n");
     return 0;
 }

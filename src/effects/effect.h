@@ -40,6 +40,9 @@ struct STATUS {
     int32_t colourBits;
     uint8_t palette[256 * 3];    // red, green, blue triples
     HBITMAP bitmap;              // the picture made for the display by setup
+    // The picture converted for the display once per block: every cycle's
+    // setup takes `bitmap` from it. DestroyStatus deletes it.
+    HBITMAP displayPicture;
     void* workA;                 // effect tables, ordinary heap
     void* workB;
     HBRUSH backgroundBrush;      // not owned

@@ -34,7 +34,7 @@ int16_t SetupFourway(STATUS* status)
     fourway.DXf = fourway.S ? (fourway.W * 0.5) / fourway.S : 0.0;
     fourway.DYf = fourway.S ? (fourway.H * 0.5) / fourway.S : 0.0;
     fourway.PXf = fourway.PYf = 0.0;
-    status->bitmap = CreateDeviceBitmap(status->dc, picture.get());
+    status->bitmap = DisplayPicture(status, picture.get());
     return status->bitmap ? EFFECT_DONE : EFFECT_ABORT;
 }
 

@@ -11,7 +11,7 @@ int16_t PictureSetup(STATUS* status, EFFECTSIZE* size)
         return EFFECT_ABORT;
     size->W = static_cast<uint32_t>(picture->biWidth);
     size->H = static_cast<uint32_t>(picture->biHeight);
-    status->bitmap = CreateDeviceBitmap(status->dc, picture.get());
+    status->bitmap = DisplayPicture(status, picture.get());
     return status->bitmap ? 0 : EFFECT_ABORT;
 }
 
@@ -95,8 +95,15 @@ void CopyOnScreen(const STATUS* status, int x, int y, int w, int h, int toX, int
 
 void DeleteBitmap(STATUS* status)
 {
-    if (status->bitmap) {
+    if (status->bitmap && status->bitmap != status->displayPicture)
         DeleteObject(status->bitmap);
-        status->bitmap = nullptr;
-    }
+    status->bitmap = nullptr;
+}
+
+HBITMAP DisplayPicture(STATUS* status, const BITMAPINFOHEADER* picture)
+{
+    // Converting a large picture takes a visible while: once per block.
+    if (status->displayPicture == nullptr)
+        status->displayPicture = CreateDeviceBitmap(status->dc, picture);
+    return status->displayPicture;
 }

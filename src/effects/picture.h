@@ -19,8 +19,13 @@ struct EFFECTSIZE {
 // and destination give the result of reading the whole source first.
 void CopyOnScreen(const STATUS* status, int x, int y, int w, int h, int toX, int toY);
 
-// Deletes the STATUS bitmap, if any.
+// Deletes the STATUS bitmap, if any; the block's converted picture stays
+// for the next cycle.
 void DeleteBitmap(STATUS* status);
+// The picture converted for the status's DC: made on the first call of a
+// block, the same bitmap after that; none when it cannot be made. The
+// status owns it.
+HBITMAP DisplayPicture(STATUS* status, const BITMAPINFOHEADER* picture);
 
 // Picture setup: makes `bitmap` from `picture` for the DC and records the
 // size. 0 on success, EFFECT_ABORT when the picture cannot be locked or the

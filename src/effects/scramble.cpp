@@ -1,6 +1,8 @@
 // "Chaos and Order": the picture shows as a scrambled mosaic of square
 // blocks, each drawn point-mirrored through the padded picture's centre, and
-// is sorted into place, one pass of neighbour swaps a tick.
+// is sorted into place, one pass of neighbour swaps a tick. Each tick draws
+// the blocks whose place on the screen shows another block than after the
+// tick before: the screen ends up as if every block were drawn every tick.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -44,13 +46,15 @@ int16_t SetupScramble(STATUS* status)
     scramble.PW = (scramble.W + B - 1) / B * B;
     scramble.PH = (scramble.H + B - 1) / B * B;
     scramble.N = Columns() * (scramble.PH / B);
-    status->bitmap = CreateDeviceBitmap(status->dc, picture.get());
+    status->bitmap = DisplayPicture(status, picture.get());
     if (status->bitmap == nullptr)
         return EFFECT_ABORT;
 
     std::vector<int32_t> left;
     FreeTable(&status->workB);
-    auto* order = static_cast<int32_t*>(HeapAllocZeroed(static_cast<size_t>(scramble.N) * sizeof(int32_t)));
+    // The order table, then which block each place shows now. The leaving
+    // families keep their tables in workA: this one stays out of it.
+    auto* order = static_cast<int32_t*>(HeapAllocZeroed(2 * static_cast<size_t>(scramble.N) * sizeof(int32_t)));
     try {
         left.resize(scramble.N);
     } catch (const std::bad_alloc&) {
@@ -69,6 +73,7 @@ int16_t SetupScramble(STATUS* status)
         left[r] = left.back();
         left.pop_back();
     }
+    std::fill(order + scramble.N, order + 2 * static_cast<size_t>(scramble.N), -1);
     status->workB = order;
     return EFFECT_DONE;
 }
@@ -80,6 +85,7 @@ int16_t AppearScramble(STATUS* status)
     // nothing to sort.
     if (order == nullptr)
         return EFFECT_DONE;
+    int32_t* shown = order + scramble.N;
     PictureFrame frame(status);
     PictureSource source(status);
     if (!source)
@@ -87,6 +93,9 @@ int16_t AppearScramble(STATUS* status)
     const uint32_t B = scramble.B, C = Columns(), W = scramble.W, H = scramble.H;
     const uint32_t PW = scramble.PW, PH = scramble.PH, N = scramble.N;
     for (uint32_t j = 0; j < N; ++j) {
+        if (shown[j] == order[j])
+            continue;
+        shown[j] = order[j];
         const uint32_t k = static_cast<uint32_t>(order[j]);
         const uint32_t sx = (k % C) * B, sy = (k / C) * B;
         const uint32_t dx = (j % C) * B, dy = (j / C) * B;

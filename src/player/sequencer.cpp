@@ -337,7 +337,8 @@ void SlideDone(HWND window, BLOCKSET* set)
         // is posted, which moves the show on through the advance test.
         if (block.imag.displayTime == 1)
             PostStep(window, block.advanceTimer);
-        DestroyStatus(&set->status);
+        // The picture converted for the display serves the next cycle.
+        EndStatusCycle(&set->status);
         set->status.activeEffect = EFFECT_IDLE;
     } else if (block.tag == TAG_TEXT) {
         // A display time of 0 moves on when a scrolling text has passed.

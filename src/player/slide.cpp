@@ -102,12 +102,11 @@ void HandleOnceCell(HWND window, HDC dc, STATUS* status)
     }
 }
 
-int16_t DestroyStatus(STATUS* status)
+int16_t EndStatusCycle(STATUS* status)
 {
-    if (status->bitmap) {
+    if (status->bitmap && status->bitmap != status->displayPicture)
         DeleteObject(status->bitmap);
-        status->bitmap = nullptr;
-    }
+    status->bitmap = nullptr;
     HeapRelease(status->workA);
     status->workA = nullptr;
     HeapRelease(status->workB);
@@ -115,6 +114,16 @@ int16_t DestroyStatus(STATUS* status)
     if (status->text) {
         MovableFree(status->text);
         status->text = nullptr;
+    }
+    return 1;
+}
+
+int16_t DestroyStatus(STATUS* status)
+{
+    EndStatusCycle(status);
+    if (status->displayPicture) {
+        DeleteObject(status->displayPicture);
+        status->displayPicture = nullptr;
     }
     return 1;
 }

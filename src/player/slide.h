@@ -19,6 +19,9 @@ int16_t GetImage(HWND window, const STATUS* status);
 // Releases the effect's bitmap and tables and the prepared text; the
 // picture and the font are the sequencer's.
 int16_t DestroyStatus(STATUS* status);
+// What one effect cycle made: the status's bitmap and tables; the picture
+// converted for the display stays for the block's next cycle.
+int16_t EndStatusCycle(STATUS* status);
 // The screen position of a picture block by its position code and offsets,
 // never negative; 0 (and 0, 0) for anything but a readable picture.
 int GetImageOrigin(int* x, int* y, const BLOCK* block);

@@ -28,6 +28,8 @@ protected:
     {
         if (status.picture)
             MovableFree(status.picture);
+        if (status.displayPicture)
+            DeleteObject(status.displayPicture);
         status = STATUS{};
         status.dc = canvas.dc;
         status.x = OX;
@@ -41,8 +43,10 @@ protected:
     {
         HeapRelease(status.workA);
         HeapRelease(status.workB);
-        if (status.bitmap)
+        if (status.bitmap && status.bitmap != status.displayPicture)
             DeleteObject(status.bitmap);
+        if (status.displayPicture)
+            DeleteObject(status.displayPicture);
         if (status.picture)
             MovableFree(status.picture);
         DeleteObject(brush);
@@ -115,6 +119,76 @@ TEST_F(Effects, CompletePhasesLeaveExactPictures)
         HeapRelease(status.workA);
         status.workA = nullptr;
     }
+}
+
+// The families that convert the picture do so once per block: the next
+// cycle's setup takes the same bitmap, and closing a cycle keeps it.
+TEST_F(Effects, ThePictureIsConvertedOncePerBlock)
+{
+    for (int number = 0; number < MAXEFFECT; ++number) {
+        if (number == EFFECT_RANDOM)
+            continue;
+        const EFFECT& e = effect[number];
+        SCOPED_TRACE(e.name);
+        Slide(40, 30);
+        ASSERT_EQ(e.setup(&status) & EFFECT_ABORT, 0);
+        HBITMAP converted = status.displayPicture;
+        ASSERT_NE(converted, nullptr);
+        EXPECT_EQ(status.bitmap, converted);
+        ASSERT_GT(UntilDone(e.appear), 0);
+        e.close(&status);
+        EXPECT_EQ(GetObjectType(converted), static_cast<DWORD>(OBJ_BITMAP));
+        canvas.Fill(BACKGROUND);
+        ASSERT_EQ(e.setup(&status) & EFFECT_ABORT, 0);
+        EXPECT_EQ(status.bitmap, converted);
+        ASSERT_GT(UntilDone(e.appear), 0);
+        EXPECT_TRUE(ShowsPicture());
+        e.close(&status);
+        HeapRelease(status.workA);
+        status.workA = nullptr;
+    }
+}
+
+// "Chaos and Order" draws only the places whose block changed since the
+// tick before; after every tick the canvas is what drawing every block
+// would have made.
+TEST_F(Effects, ChaosAndOrderTicksMatchFullRedraws)
+{
+    TestCanvas full(120, 100, BACKGROUND);
+    TestCanvas scratch(120, 100, BACKGROUND);
+    Slide(100, 60);
+    ASSERT_EQ(SetupScramble(&status), EFFECT_DONE);
+    const size_t places = 13 * 8;  // 8-pixel blocks of the padded 104 x 64
+    // One tick of the order `before` with every place drawn (none shown
+    // yet), on `dc`.
+    auto drawWhole = [&](HDC dc, const std::vector<int32_t>& before) {
+        auto* table = static_cast<int32_t*>(HeapAllocZeroed(2 * places * sizeof(int32_t)));
+        for (size_t i = 0; i < places; ++i) {
+            table[i] = before[i];
+            table[places + i] = -1;
+        }
+        STATUS whole = status;
+        whole.dc = dc;
+        whole.workB = table;
+        AppearScramble(&whole);
+        HeapRelease(whole.workB);
+    };
+    int16_t result = 0;
+    for (int tick = 0; tick < 400 && result != EFFECT_DONE; ++tick) {
+        ASSERT_NE(status.workB, nullptr);
+        const auto* order = static_cast<const int32_t*>(status.workB);
+        const std::vector<int32_t> before(order, order + places);
+        result = AppearScramble(&status);
+        drawWhole(full.dc, before);
+        // Each call turns the direction of the passes: one more keeps them
+        // alternating from tick to tick as in a run of its own.
+        drawWhole(scratch.dc, before);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 120; ++x)
+                ASSERT_EQ(canvas.At(x, y), full.At(x, y)) << "tick " << tick << " at " << x << ", " << y;
+    }
+    EXPECT_EQ(result, EFFECT_DONE);
+    EXPECT_TRUE(ShowsPicture());
 }
 
 TEST_F(Effects, WipeFromRightOfTwelvePixelsAppearsInTwoCalls)
