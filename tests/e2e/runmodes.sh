@@ -25,6 +25,9 @@ read -r left top right bottom exstyle style <<<"$(e2e_wine "$testctl" info Windo
 [ "$left $top $right $bottom" = "0 0 800 600" ] || e2e_fail "/s window at $left $top $right $bottom"
 (( 0x$exstyle & 0x8 )) || e2e_fail "/s window not topmost (exstyle $exstyle)"
 (( (0x$style & 0x90000000) == 0x90000000 )) || e2e_fail "/s window not a visible popup (style $style)"
+# Per-monitor DPI aware (2), as the manifest asks. Wine reports 2 for every
+# process, manifest or not: the file check of scripts/test is the real one.
+[ "$(e2e_wine "$testctl" dpi WindowsScreenSaverClass)" = 2 ] || e2e_fail "/s window not per-monitor DPI aware"
 
 # No show is appended: the window turns black and nothing starts.
 screen_black() {

@@ -8,9 +8,14 @@
 //   testctl boxtext CLASS  prints the caption and the text of a message box
 //   testctl foreground CLASS  exit code 0 when that window is the foreground
 //                          window (it has been activated)
+//   testctl dpi CLASS      prints the DPI awareness of that window's thread
+//                          (0 unaware, 1 system, 2 per monitor; -1 invalid)
+//   testctl dpi            prints the DPI awareness of testctl itself
+//   testctl monitors       prints each monitor's rectangle, one a line
 //   testctl metrics        prints the screen width and height
 //   testctl preview SCR    opens a window of the settings page's size and
 //                          runs SCR /p inside it until the window is closed
+#define _WIN32_WINNT 0x0A00
 #include <windows.h>
 
 #include <cstdio>
@@ -78,6 +83,20 @@ int main(int argc, char** argv)
         HWND target = FindWindowA(argv[2], nullptr);
         return target && PostMessageA(target, WM_COMMAND, std::atoi(argv[3]), 0) ? 0 : 1;
     }
+    if (argc == 2 && std::strcmp(argv[1], "dpi") == 0) {
+        std::printf("%d\n", static_cast<int>(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext())));
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "monitors") == 0) {
+        EnumDisplayMonitors(
+            nullptr, nullptr,
+            [](HMONITOR, HDC, RECT* r, LPARAM) -> BOOL {
+                std::printf("%ld %ld %ld %ld\n", r->left, r->top, r->right, r->bottom);
+                return TRUE;
+            },
+            0);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "preview") == 0)
         return Preview(argv[2]);
     if (argc != 3)
@@ -110,6 +129,12 @@ int main(int argc, char** argv)
         GetWindowTextA(window, caption, sizeof caption);
         GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
         std::printf("%s: %s\n", caption, text);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "dpi") == 0) {
+        if (window == nullptr)
+            return 1;
+        std::printf("%d\n", static_cast<int>(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window))));
         return 0;
     }
     if (std::strcmp(argv[1], "foreground") == 0)
