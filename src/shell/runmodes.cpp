@@ -11,6 +11,7 @@
 #include "platform/system_guards.h"
 #include "shell/cmdline.h"
 #include "shell/configure.h"
+#include "shell/covers.h"
 #include "shell/messages.h"
 #include "shell/preview.h"
 #include "shell/saverwindow.h"
@@ -99,7 +100,10 @@ int RunFullScreen(HINSTANCE instance)
         PostMessageA(window, WM_STARTSHOW, 0, 0);
 
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    // The show keeps to the primary monitor; the others are covered.
+    CoverOtherMonitors(instance, window);
     WPARAM result = RunMessageLoop();
+    UnregisterCoverClass(instance);
     DeinitializeAnimation();
     UnregisterClassA(SaverClassName, instance);
     return static_cast<int>(result);

@@ -9,6 +9,7 @@
 #include "applet/sound_winmm.h"
 #include "player/sequencer.h"
 #include "shell/messages.h"
+#include "shell/covers.h"
 #include "shell/runmodes.h"
 #include "show/blockstore.h"
 
@@ -94,6 +95,7 @@ LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARA
         break;
     case WM_STARTSHOW:
         StartShow(window);
+        RepaintCovers(window);
         return 0;
     case WM_ERASEBKGND:
         return EraseShowBackground(window, reinterpret_cast<HDC>(wParam));

@@ -144,10 +144,15 @@ TEST_F(RunModes, FullScreenWithoutShowIsBlackTopmostAndStartsNothing)
     ASSERT_TRUE(seen.listFound);
     // The saver window and its block list, as they were asked for (the
     // system may create helper windows of its own in between).
+    // With the common controls 6 of the manifest, the system's control
+    // classes come as versioned names ("6.0.2600.2982!Listbox" under Wine).
     auto creation = [](const char* className) -> const Created* {
-        for (const Created& c : created)
-            if (_stricmp(c.className.c_str(), className) == 0)
+        for (const Created& c : created) {
+            const size_t bang = c.className.rfind('!');
+            const std::string name = bang == std::string::npos ? c.className : c.className.substr(bang + 1);
+            if (_stricmp(name.c_str(), className) == 0)
                 return &c;
+        }
         return nullptr;
     };
     const Created* saver = creation(SaverClassName);
