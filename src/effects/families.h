@@ -27,3 +27,16 @@ EFFECT_FAMILY(Wright)
 
 // The pick of "Random Effect", for tests.
 int GetRandomPick();
+
+// The table of "Chaos and Order" (a slide's workB): this header, the order
+// of the blocks and which block each place shows (N each, -1 for none),
+// then, when each tick is composed in memory (full-colour displays), what
+// that needs (see scramble.cpp).
+struct SCRAMBLETABLE {
+    uint32_t N;
+    uint32_t composed;
+    uint32_t captured;   // the padded area has been read from the screen
+    uint32_t reserved;
+};
+inline int32_t* ScrambleOrder(SCRAMBLETABLE* table) { return reinterpret_cast<int32_t*>(table + 1); }
+inline int32_t* ScrambleShown(SCRAMBLETABLE* table) { return ScrambleOrder(table) + table->N; }

@@ -1,16 +1,21 @@
 // "Chaos and Order": the picture shows as a scrambled mosaic of square
 // blocks, each drawn point-mirrored through the padded picture's centre, and
 // is sorted into place, one pass of neighbour swaps a tick. Each tick draws
-// the blocks whose place on the screen shows another block than after the
-// tick before: the screen ends up as if every block were drawn every tick.
+// the places whose block changed since the tick before: the screen ends up
+// as if every block were drawn every tick. On full-colour displays a tick
+// is composed in memory and put on the screen at once: at 4K it would
+// otherwise take tens of thousands of small copies.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 #include "imaging/composite_gdi.h"
+#include "imaging/display.h"
+#include "platform/gdi_guards.h"
 #include "platform/guards.h"
 
 namespace {
@@ -25,6 +30,149 @@ struct SCRAMBLESTATE {
 } scramble;
 
 uint32_t Columns() { return scramble.PW / scramble.B; }
+
+// After the order and shown tables of a composed table: the place of each
+// block (one tick's scratch), the picture's blocks one after the other
+// (B x B each, rows top-down; place j's block holds the picture at place
+// j's corner), then the padded area as the screen shows it (PW x PH).
+int32_t* ScramblePlaces(SCRAMBLETABLE* table) { return ScrambleShown(table) + table->N; }
+
+uint32_t* ScrambleTiles(SCRAMBLETABLE* table) { return reinterpret_cast<uint32_t*>(ScramblePlaces(table) + table->N); }
+
+uint32_t* ScrambleCanvas(SCRAMBLETABLE* table)
+{
+    return ScrambleTiles(table) + static_cast<size_t>(scramble.PW) * scramble.PH;
+}
+
+BITMAPINFO TopDown(uint32_t width, uint32_t height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    return info;
+}
+
+// Reads width x height pixels, 32-bit and top-down, into `out`: of
+// `bitmap` from (0, 0), or, without one, of the status's DC at picture
+// (0, 0).
+bool ReadPixels(const STATUS* status, HBITMAP bitmap, uint32_t* out, uint32_t width, uint32_t height)
+{
+    const BITMAPINFO info = TopDown(width, height);
+    void* bits = nullptr;
+    GdiObjectGuard<HBITMAP> section(CreateDIBSection(status->dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    MemoryDcGuard into(status->dc);
+    MemoryDcGuard from(status->dc);
+    if (!section || !into || !from)
+        return false;
+    SelectGuard selectInto(into.get(), section.get());
+    SelectGuard selectFrom(from.get(), bitmap);
+    if (!selectInto || (bitmap && !selectFrom))
+        return false;
+    BitBlt(into.get(), 0, 0, static_cast<int>(width), static_cast<int>(height), bitmap ? from.get() : status->dc, 0, 0,
+           SRCCOPY);
+    GdiFlush();
+    std::memcpy(out, bits, static_cast<size_t>(width) * height * sizeof(uint32_t));
+    return true;
+}
+
+// The picture's blocks, from the bitmap made for the display.
+bool ReadTiles(const STATUS* status, SCRAMBLETABLE* table)
+{
+    const uint32_t W = scramble.W, H = scramble.H, B = scramble.B, C = Columns();
+    std::vector<uint32_t> pixels;
+    try {
+        pixels.resize(static_cast<size_t>(W) * H);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!ReadPixels(status, status->bitmap, pixels.data(), W, H))
+        return false;
+    uint32_t* tiles = ScrambleTiles(table);
+    for (uint32_t j = 0; j < scramble.N; ++j) {
+        const uint32_t x = (j % C) * B, y = (j / C) * B;
+        const uint32_t w = std::min(B, W - x), h = std::min(B, H - y);
+        for (uint32_t row = 0; row < h; ++row)
+            std::memcpy(tiles + (static_cast<size_t>(j) * B + row) * B,
+                        pixels.data() + static_cast<size_t>(y + row) * W + x, w * sizeof(uint32_t));
+    }
+    return true;
+}
+
+// Puts rows [top, bottom) of the composed area on the screen.
+void PutRows(const STATUS* status, const uint32_t* canvas, uint32_t top, uint32_t bottom)
+{
+    const uint32_t PW = scramble.PW, rows = bottom - top;
+    const BITMAPINFO info = TopDown(PW, rows);
+    StretchDIBits(status->dc, 0, static_cast<int>(top), static_cast<int>(PW), static_cast<int>(rows), 0, 0,
+                  static_cast<int>(PW), static_cast<int>(rows), canvas + static_cast<size_t>(top) * PW, &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Where block k goes and how much of place j's picture it takes: the copy
+// of the picture's (x, y, w x h) at place j to (toX, toY).
+struct BLOCKCOPY {
+    uint32_t x, y, w, h, toX, toY;
+};
+
+BLOCKCOPY Copy(uint32_t j, uint32_t k)
+{
+    const uint32_t B = scramble.B, C = Columns(), W = scramble.W, H = scramble.H;
+    const uint32_t PW = scramble.PW, PH = scramble.PH;
+    const uint32_t sx = (k % C) * B, sy = (k / C) * B;
+    const uint32_t Xp = PW - sx - std::min(B, W - sx), Yp = PH - sy - std::min(B, H - sy);
+    return BLOCKCOPY{(j % C) * B, (j / C) * B, std::min(B, W - Xp), std::min(B, H - Yp), PW - B - sx, PH - B - sy};
+}
+
+template <uint32_t B>
+void CopyRows(uint32_t* to, uint32_t stride, const uint32_t* from, uint32_t rows)
+{
+    for (uint32_t row = 0; row < rows; ++row)
+        std::memcpy(to + static_cast<size_t>(row) * stride, from + static_cast<size_t>(row) * B, B * sizeof(uint32_t));
+}
+
+// A tick composed in memory: the blocks whose place changed, taken in the
+// order of the rows they go to, then the rows they touched put on the
+// screen at once.
+void ComposeTick(const STATUS* status, SCRAMBLETABLE* table)
+{
+    const uint32_t N = scramble.N, B = scramble.B, W = scramble.W, H = scramble.H, PW = scramble.PW;
+    const int32_t* order = ScrambleOrder(table);
+    int32_t* shown = ScrambleShown(table);
+    int32_t* places = ScramblePlaces(table);
+    const uint32_t* tiles = ScrambleTiles(table);
+    uint32_t* canvas = ScrambleCanvas(table);
+    for (uint32_t j = 0; j < N; ++j)
+        places[order[j]] = static_cast<int32_t>(j);
+    uint32_t top = scramble.PH, bottom = 0;
+    // Block N - 1 goes to the top left, block 0 to the bottom right.
+    for (uint32_t k = N; k-- > 0;) {
+        const auto j = static_cast<uint32_t>(places[k]);
+        if (shown[j] == static_cast<int32_t>(k))
+            continue;
+        shown[j] = static_cast<int32_t>(k);
+        const BLOCKCOPY c = Copy(j, k);
+        // As BitBlt does: only what lies within the picture is copied.
+        const uint32_t w = std::min(c.w, W - c.x), h = std::min(c.h, H - c.y);
+        const uint32_t* from = tiles + static_cast<size_t>(j) * B * B;
+        uint32_t* to = canvas + static_cast<size_t>(c.toY) * PW + c.toX;
+        // Whole rows of the two block sizes as copies of a known size, which
+        // the compiler writes out in place of a call.
+        if (w == 16)
+            CopyRows<16>(to, PW, from, h);
+        else if (w == 8)
+            CopyRows<8>(to, PW, from, h);
+        else
+            for (uint32_t row = 0; row < h; ++row)
+                std::copy_n(from + static_cast<size_t>(row) * B, w, to + static_cast<size_t>(row) * PW);
+        top = std::min(top, c.toY);
+        bottom = std::max(bottom, c.toY + h);
+    }
+    if (top < bottom)
+        PutRows(status, canvas, top, bottom);
+}
 
 }  // namespace
 
@@ -52,17 +200,26 @@ int16_t SetupScramble(STATUS* status)
 
     std::vector<int32_t> left;
     FreeTable(&status->workB);
-    // The order table, then which block each place shows now. The leaving
-    // families keep their tables in workA: this one stays out of it.
-    auto* order = static_cast<int32_t*>(HeapAllocZeroed(2 * static_cast<size_t>(scramble.N) * sizeof(int32_t)));
+    // The leaving families keep their tables in workA: this one stays out
+    // of it.
+    const bool composed = devicebits > 8;
+    const size_t N = scramble.N;
+    const size_t bytes = sizeof(SCRAMBLETABLE) + 2 * N * sizeof(int32_t) +
+                         (composed ? N * sizeof(int32_t) + 2 * static_cast<size_t>(scramble.PW) * scramble.PH *
+                                                               sizeof(uint32_t)
+                                   : 0);
+    auto* table = static_cast<SCRAMBLETABLE*>(HeapAllocZeroed(bytes));
     try {
-        left.resize(scramble.N);
+        left.resize(N);
     } catch (const std::bad_alloc&) {
-        HeapRelease(order);
+        HeapRelease(table);
         return EFFECT_ABORT;
     }
-    if (order == nullptr)
+    if (table == nullptr)
         return EFFECT_ABORT;
+    table->N = scramble.N;
+    table->composed = composed ? 1 : 0;
+    int32_t* order = ScrambleOrder(table);
     for (uint32_t i = 0; i < scramble.N; ++i)
         left[i] = static_cast<int32_t>(i);
     Reseed();
@@ -73,36 +230,46 @@ int16_t SetupScramble(STATUS* status)
         left[r] = left.back();
         left.pop_back();
     }
-    std::fill(order + scramble.N, order + 2 * static_cast<size_t>(scramble.N), -1);
-    status->workB = order;
+    std::fill(ScrambleShown(table), ScrambleShown(table) + N, -1);
+    if (composed && !ReadTiles(status, table)) {
+        HeapRelease(table);
+        return EFFECT_ABORT;
+    }
+    status->workB = table;
     return EFFECT_DONE;
 }
 
 int16_t AppearScramble(STATUS* status)
 {
-    auto* order = static_cast<int32_t*>(status->workB);
+    auto* table = static_cast<SCRAMBLETABLE*>(status->workB);
     // Without its table (the slide that built it has ended) there is
     // nothing to sort.
-    if (order == nullptr)
+    if (table == nullptr)
         return EFFECT_DONE;
-    int32_t* shown = order + scramble.N;
+    int32_t* order = ScrambleOrder(table);
     PictureFrame frame(status);
-    PictureSource source(status);
-    if (!source)
-        return EFFECT_ABORT;
-    const uint32_t B = scramble.B, C = Columns(), W = scramble.W, H = scramble.H;
-    const uint32_t PW = scramble.PW, PH = scramble.PH, N = scramble.N;
-    for (uint32_t j = 0; j < N; ++j) {
-        if (shown[j] == order[j])
-            continue;
-        shown[j] = order[j];
-        const uint32_t k = static_cast<uint32_t>(order[j]);
-        const uint32_t sx = (k % C) * B, sy = (k / C) * B;
-        const uint32_t dx = (j % C) * B, dy = (j / C) * B;
-        const uint32_t X = PW - B - sx, Y = PH - B - sy;
-        const uint32_t Xp = PW - sx - std::min(B, W - sx), Yp = PH - sy - std::min(B, H - sy);
-        source.Put(static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(std::min(B, W - Xp)),
-                   static_cast<int>(std::min(B, H - Yp)), static_cast<int>(X), static_cast<int>(Y));
+    const uint32_t N = scramble.N;
+    if (table->composed) {
+        if (!table->captured) {
+            // What the screen shows under the padded picture now.
+            if (!ReadPixels(status, nullptr, ScrambleCanvas(table), scramble.PW, scramble.PH))
+                return EFFECT_ABORT;
+            table->captured = 1;
+        }
+        ComposeTick(status, table);
+    } else {
+        PictureSource source(status);
+        if (!source)
+            return EFFECT_ABORT;
+        int32_t* shown = ScrambleShown(table);
+        for (uint32_t j = 0; j < N; ++j) {
+            if (shown[j] == order[j])
+                continue;
+            shown[j] = order[j];
+            const BLOCKCOPY c = Copy(j, static_cast<uint32_t>(order[j]));
+            source.Put(static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.w), static_cast<int>(c.h),
+                       static_cast<int>(c.toX), static_cast<int>(c.toY));
+        }
     }
     // One pass of neighbour swaps towards descending order, the passes
     // alternating direction from call to call.

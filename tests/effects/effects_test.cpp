@@ -150,22 +150,24 @@ TEST_F(Effects, ThePictureIsConvertedOncePerBlock)
 }
 
 // "Chaos and Order" draws only the places whose block changed since the
-// tick before; after every tick the canvas is what drawing every block
-// would have made.
+// tick before, composing them in memory on full-colour displays; after
+// every tick the canvas is what copying every block with BitBlt makes.
 TEST_F(Effects, ChaosAndOrderTicksMatchFullRedraws)
 {
     TestCanvas full(120, 100, BACKGROUND);
     TestCanvas scratch(120, 100, BACKGROUND);
     Slide(100, 60);
     ASSERT_EQ(SetupScramble(&status), EFFECT_DONE);
+    ASSERT_EQ(static_cast<SCRAMBLETABLE*>(status.workB)->composed, 1u) << "a full-colour canvas";
     const size_t places = 13 * 8;  // 8-pixel blocks of the padded 104 x 64
-    // One tick of the order `before` with every place drawn (none shown
-    // yet), on `dc`.
+    // One tick of the order `before` with every place copied block by block
+    // (none shown yet), on `dc`.
     auto drawWhole = [&](HDC dc, const std::vector<int32_t>& before) {
-        auto* table = static_cast<int32_t*>(HeapAllocZeroed(2 * places * sizeof(int32_t)));
+        auto* table = static_cast<SCRAMBLETABLE*>(HeapAllocZeroed(sizeof(SCRAMBLETABLE) + 2 * places * sizeof(int32_t)));
+        table->N = static_cast<uint32_t>(places);
         for (size_t i = 0; i < places; ++i) {
-            table[i] = before[i];
-            table[places + i] = -1;
+            ScrambleOrder(table)[i] = before[i];
+            ScrambleShown(table)[i] = -1;
         }
         STATUS whole = status;
         whole.dc = dc;
@@ -176,7 +178,7 @@ TEST_F(Effects, ChaosAndOrderTicksMatchFullRedraws)
     int16_t result = 0;
     for (int tick = 0; tick < 400 && result != EFFECT_DONE; ++tick) {
         ASSERT_NE(status.workB, nullptr);
-        const auto* order = static_cast<const int32_t*>(status.workB);
+        const int32_t* order = ScrambleOrder(static_cast<SCRAMBLETABLE*>(status.workB));
         const std::vector<int32_t> before(order, order + places);
         result = AppearScramble(&status);
         drawWhole(full.dc, before);
@@ -282,7 +284,7 @@ TEST_F(Effects, ChaosAndOrderBlockSizes)
         Slide(c.w, c.h);
         status.dc = big.dc;
         ASSERT_EQ(SetupScramble(&status), EFFECT_DONE);
-        auto* order = static_cast<int32_t*>(status.workB);
+        int32_t* order = ScrambleOrder(static_cast<SCRAMBLETABLE*>(status.workB));
         for (uint32_t j = 0; j < c.blocks; ++j)
             order[j] = static_cast<int32_t>(c.blocks - 1 - j);
         EXPECT_EQ(AppearScramble(&status), EFFECT_DONE);
