@@ -16,33 +16,9 @@
 #include "platform/guards.h"
 #include "show/blockstore.h"
 #include "show/writer.h"
+#include "wall_clock.h"
 
 namespace {
-
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Milliseconds per call of `op`, over enough calls to last about 0.3 s.
-template <typename Op>
-double PerCall(Op op)
-{
-    op();
-    int calls = 0;
-    const double start = Now();
-    double elapsed = 0;
-    do {
-        op();
-        ++calls;
-        GdiFlush();
-        elapsed = Now() - start;
-    } while (elapsed < 0.3 && calls < 2000);
-    return 1000.0 * elapsed / calls;
-}
 
 UINT_PTR NoTimer(HWND, UINT_PTR id, UINT) { return id; }
 BOOL NoKill(HWND, UINT_PTR) { return TRUE; }
@@ -109,18 +85,20 @@ int main()
         SendMessageA(child, WM_TIMER, 1, 0);
         GdiFlush();
         const double first = 1000.0 * (Now() - started);
-        const double tick = PerCall([child] { SendMessageA(child, WM_TIMER, 1, 0); });
+        const double tick = PerCall([child] { SendMessageA(child, WM_TIMER, 1, 0); }, 0.3, 2000);
 
         GlobalBlockGuard dib(MovableAlloc(GMEM_MOVEABLE, frame.dib.size()));
         GlobalLockGuard<BITMAPINFOHEADER> header(dib.get());
         std::memcpy(header.get(), frame.dib.data(), frame.dib.size());
-        const double mask = PerCall([&header] { MovableFree(CreateTransparencyMask(header.get(), RGB(255, 0, 255))); });
+        const double mask =
+            PerCall([&header] { MovableFree(CreateTransparencyMask(header.get(), RGB(255, 0, 255))); }, 0.3, 2000);
 
         HDC dc = GetDC(child);
         HDC memory = CreateCompatibleDC(dc);
         HBITMAP bitmap = CreateDeviceBitmap(dc, header.get());
         HGDIOBJ previous = SelectObject(memory, bitmap);
-        const double blit = PerCall([&] { BitBlt(dc, 0, 0, size.width, size.height, memory, 0, 0, SRCCOPY); });
+        const double blit =
+            PerCall([&] { BitBlt(dc, 0, 0, size.width, size.height, memory, 0, 0, SRCCOPY); }, 0.3, 2000);
         SelectObject(memory, previous);
         DeleteObject(bitmap);
         DeleteDC(memory);

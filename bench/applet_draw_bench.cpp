@@ -18,33 +18,12 @@
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
 #include "show/blockstore.h"
+#include "wall_clock.h"
 
 namespace {
 
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // Microseconds per call of `op`, over about 0.3 s.
-double PerCall(const std::function<void()>& op)
-{
-    op();
-    GdiFlush();
-    int calls = 0;
-    const double start = Now();
-    double elapsed = 0;
-    do {
-        op();
-        GdiFlush();
-        ++calls;
-        elapsed = Now() - start;
-    } while (elapsed < 0.3 && calls < 100000);
-    return 1e6 * elapsed / calls;
-}
+double Microseconds(const std::function<void()>& op) { return 1000.0 * PerCall(op, 0.3, 100000); }
 
 struct Bench {
     HWND window;
@@ -102,7 +81,7 @@ int main()
     FindNumberedAppletObject(&large, bench.block.pictures, bench.block.pictureCount, 2);
 
     bench.Start("abs(1)\n");
-    const double line = PerCall([&] { bench.Line(); });
+    const double line = Microseconds([&] { bench.Line(); });
     std::printf("display %d x %d, %d bits; a line that draws nothing (abs(1)): %.1f us\n\n", W, H, devicebits, line);
     std::printf("%-32s %12s %12s %8s  %8s\n", "built-in", "applet", "bare GDI", "ratio", "/(bare+line)");
 
@@ -111,7 +90,7 @@ int main()
     const char* paragraph = "A paragraph of words that the applet lays out and wraps in a box two hundred pixels wide.";
 
     bench.Start("setbrushcolor(255)\nfillrect(10,10,110,110)\n");
-    Report("fillrect 100 x 100", PerCall([&] { bench.Line(); }), PerCall([&] {
+    Report("fillrect 100 x 100", Microseconds([&] { bench.Line(); }), Microseconds([&] {
         WindowDcGuard dc(window);
         SetMapMode(dc.get(), MM_TEXT);
         SelectGuard brush(dc.get(), red);
@@ -120,10 +99,10 @@ int main()
     }), line);
 
     bench.Start("setposition(10,10)\nprint(\"word\")\n");
-    Report("print of a word", PerCall([&] {
+    Report("print of a word", Microseconds([&] {
         bench.applet.xpos = 10;
         bench.Line();
-    }), PerCall([&] {
+    }), Microseconds([&] {
         WindowDcGuard dc(window);
         SetMapMode(dc.get(), MM_TEXT);
         SelectGuard font(dc.get(), arial);
@@ -138,7 +117,7 @@ int main()
     }), line);
 
     bench.Start(std::string("paragraphtext(\"") + paragraph + "\",10,200,200,0,4)\n");
-    Report("paragraphtext of a paragraph", PerCall([&] { bench.Line(); }), PerCall([&] {
+    Report("paragraphtext of a paragraph", Microseconds([&] { bench.Line(); }), Microseconds([&] {
         WindowDcGuard dc(window);
         SetMapMode(dc.get(), MM_TEXT);
         SelectGuard font(dc.get(), arial);
@@ -162,12 +141,12 @@ int main()
         BitBlt(dc.get(), 0, 0, header->biWidth, header->biHeight, memory.get(), 0, 0, SRCCOPY);
     };
     bench.Start("drawpicture(1,0,0)\n");
-    Report("drawpicture 256 x 256", PerCall([&] { bench.Line(); }), PerCall([&] { bareDib(small.data); }), line);
+    Report("drawpicture 256 x 256", Microseconds([&] { bench.Line(); }), Microseconds([&] { bareDib(small.data); }), line);
     bench.Start("drawpicture(2,0,0)\n");
-    Report("drawpicture full screen", PerCall([&] { bench.Line(); }), PerCall([&] { bareDib(large.data); }), line);
+    Report("drawpicture full screen", Microseconds([&] { bench.Line(); }), Microseconds([&] { bareDib(large.data); }), line);
 
     bench.Start("drawgradient(0,16711680,0,0," + std::to_string(W) + "," + std::to_string(H) + ",1)\n");
-    Report("drawgradient of the screen", PerCall([&] { bench.Line(); }), PerCall([&] {
+    Report("drawgradient of the screen", Microseconds([&] { bench.Line(); }), Microseconds([&] {
         WindowDcGuard dc(window);
         SetMapMode(dc.get(), MM_TEXT);
         for (int k = 0; k < 256; ++k) {
@@ -179,7 +158,7 @@ int main()
     }), line);
 
     bench.Start("setpixel(5,5,255)\n");
-    Report("setpixel", PerCall([&] { bench.Line(); }), PerCall([&] {
+    Report("setpixel", Microseconds([&] { bench.Line(); }), Microseconds([&] {
         WindowDcGuard dc(window);
         SetMapMode(dc.get(), MM_TEXT);
         SetPixel(dc.get(), 5, 5, RGB(255, 0, 0));

@@ -14,19 +14,13 @@
 #include "player/messages.h"
 #include "shell/saverwindow.h"
 #include "show/blockstore.h"
+#include "wall_clock.h"
 
 namespace {
 
 constexpr double SECONDS = 2.0;
 constexpr UINT BARE_STEP = WM_USER + 1;
 
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Pumps the thread's messages for SECONDS.
 void PumpFor(double seconds)

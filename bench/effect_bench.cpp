@@ -15,16 +15,9 @@
 #include "platform/guards.h"
 #include "player/slide.h"
 #include "support/test_canvas.h"
+#include "wall_clock.h"
 
 namespace {
-
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 HGLOBAL Picture(int width, int height)
 {
@@ -37,23 +30,6 @@ HGLOBAL Picture(int width, int height)
     return mem;
 }
 
-
-// Milliseconds per call of `op`, over enough calls to last about 0.2 s.
-template <typename Op>
-double PerCall(Op op)
-{
-    op();
-    int calls = 0;
-    const double start = Now();
-    double elapsed = 0;
-    do {
-        op();
-        ++calls;
-        GdiFlush();
-        elapsed = Now() - start;
-    } while (elapsed < 0.2 && calls < 1000);
-    return 1000.0 * elapsed / calls;
-}
 
 struct Phase {
     int ticks = 0;

@@ -30,7 +30,7 @@ constexpr int16_t ANY_COUNT = -1;
 
 // The kind of argument `index` (0 for a spec without kinds).
 char ArgumentKind(const ARGSPEC& spec, int index);
-// True when the spec accepts `count` arguments.
+// True when the row accepts `count` arguments.
 bool ArgumentCountAccepted(const ARGSPEC& spec, int count);
 
 struct APPLETFUNCTION {
