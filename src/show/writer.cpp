@@ -209,25 +209,21 @@ ShowBytes ShowWriterFinish(SHOWWRITER* writer)
 {
     if (writer->failed || writer->bytes.size() < HEAD_HEADER_SIZE)
         return {};
-    SCRENDB trailer{};
-    trailer.tag = TAG_ENDB;
-    trailer.size = ENDB_HEADER_SIZE;
-    trailer.showLength = static_cast<uint32_t>(writer->bytes.size() + ENDB_HEADER_SIZE) ^ SHOWLENGTH_MASK;
-    trailer.headerCrc = static_cast<uint32_t>(crc32(0, writer->bytes.data(), HEAD_HEADER_SIZE)) ^ HEADERCRC_MASK;
+    const SCRENDB trailer = ShowTrailer(writer->bytes.size(), writer->bytes.data());
     ShowBytes show = writer->bytes;
     Put(show, &trailer, sizeof trailer);
     return show;
 }
 
-bool ShowAppendToPlayer(const std::string& player, const std::string& output, const ShowBytes& show,
-                        std::string* error)
+bool ShowReadPlayer(const std::string& player, ShowBytes* playerImage, std::string* error)
 {
     std::ifstream in(player, std::ios::binary);
     if (!in) {
         *error = "cannot read player " + player + ": " + std::strerror(errno);
         return false;
     }
-    ShowBytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ShowBytes& image = *playerImage;
+    image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     // A player that already carries a show gives it up for the new one.
     if (image.size() >= ENDB_HEADER_SIZE) {
         SCRENDB trailer;
@@ -240,6 +236,25 @@ bool ShowAppendToPlayer(const std::string& player, const std::string& output, co
                 image.resize(image.size() - length);
         }
     }
+    return true;
+}
+
+SCRENDB ShowTrailer(uint64_t showBytesBeforeTrailer, const uint8_t* head)
+{
+    SCRENDB trailer{};
+    trailer.tag = TAG_ENDB;
+    trailer.size = ENDB_HEADER_SIZE;
+    trailer.showLength = static_cast<uint32_t>(showBytesBeforeTrailer + ENDB_HEADER_SIZE) ^ SHOWLENGTH_MASK;
+    trailer.headerCrc = static_cast<uint32_t>(crc32(0, head, HEAD_HEADER_SIZE)) ^ HEADERCRC_MASK;
+    return trailer;
+}
+
+bool ShowAppendToPlayer(const std::string& player, const std::string& output, const ShowBytes& show,
+                        std::string* error)
+{
+    ShowBytes image;
+    if (!ShowReadPlayer(player, &image, error))
+        return false;
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     if (!out) {
         *error = "cannot write " + output + ": " + std::strerror(errno);

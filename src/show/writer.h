@@ -71,6 +71,14 @@ ShowBytes ShowWriterFinish(SHOWWRITER* writer);
 // A zlib stream of `data` at level 9, through the player's own compressor.
 bool ShowCompress(const ShowBytes& data, ShowBytes* stream);
 
+// The trailer of a show whose blocks (HEAD first, its header at `head`)
+// take `showBytesBeforeTrailer` bytes.
+SCRENDB ShowTrailer(uint64_t showBytesBeforeTrailer, const uint8_t* head);
+
+// The bytes of the player at `player`, without a show already appended to
+// it. Returns false with a message in `error`.
+bool ShowReadPlayer(const std::string& player, ShowBytes* image, std::string* error);
+
 // Writes `player` with `show` appended to `output`. A show already appended
 // to the player is replaced. Returns false with a message in `error`.
 bool ShowAppendToPlayer(const std::string& player, const std::string& output, const ShowBytes& show,

@@ -1,0 +1,24 @@
+// Building a saver: the player with the show of a plan appended, written to
+// a temporary file beside the output and renamed over it once whole, so
+// that nothing is left at the output when anything fails.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "plan.h"
+
+class BuildError : public std::runtime_error {
+public:
+    explicit BuildError(const std::string& message);
+};
+
+struct BUILDOPTIONS {
+    std::string player;   // the player to append to
+    std::string output;
+    unsigned threads = 2; // pictures imported and compressed side by side
+    bool quiet = false;   // no progress even on a terminal
+};
+
+// Throws BuildError, ImportError.
+void BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options);

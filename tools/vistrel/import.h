@@ -1,0 +1,34 @@
+// Importing the files a show is made from: pictures (through libvips),
+// animated GIFs, wave sounds (through libsndfile) and MIDI files. Each
+// gives the bytes of a payload the player reads, or throws ImportError
+// naming the file and what is wrong with it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "input_limits.h"
+#include "plan.h"
+#include "show/writer.h"
+
+class ImportError : public std::runtime_error {
+public:
+    ImportError(const std::string& path, const std::string& message);
+};
+
+// A packed DIB of the picture, sized for its target screen, 24 bits or 8
+// on the standard palette. A Windows bitmap of 1, 4, 8 or 24 bits kept at
+// its size is taken byte for byte.
+ShowBytes ImportPicture(const PICTURESOURCE& picture);
+// A 24-bit packed DIB of top-down RGB pixels.
+ShowBytes DibFromRgb(const uint8_t* rgb, int width, int height);
+// The picture on the player's standard palette, dithered or by nearest
+// colour; empty when memory runs out.
+ShowBytes ReduceToStandardPalette(const ShowBytes& dib, bool remap);
+// A SOND or applet sound payload: a wave's format record and its samples
+// (8 or 16 bits, the file's rate and channels), or a MIDI file as it is.
+ShowBytes ImportSound(const std::string& path, uint32_t kind);
+// An animation payload from an animated GIF: each frame as a viewer shows
+// it, its delay, its transparent pixels; the window's size and the GIF's
+// loop count come back.
+ShowBytes ImportGif(const std::string& path, int32_t* width, int32_t* height, uint32_t* loops);

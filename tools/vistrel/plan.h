@@ -1,0 +1,69 @@
+// A show as the builder plans it: the HEAD fields and, in playing order, the
+// blocks with every header field resolved and the files their payloads come
+// from. The manifest reader fills it; the builder turns it into show bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "show/format.h"
+
+// Where a value was written, for messages: "show.toml:12:5".
+struct PLACE {
+    std::string file;
+    int line = 0, column = 0;
+    std::string Text() const;
+};
+
+// How a picture is sized for the target screen.
+enum class Fit { Keep, Fit, Fill };
+
+struct PICTURESOURCE {
+    std::string path;
+    Fit fit = Fit::Fit;
+    int width = 0, height = 0;   // target screen; 0 keeps the picture's size
+    int bits = 24;               // 24, or 8 on the standard palette
+    PLACE place;
+};
+
+struct FRAMEPLAN {
+    PICTURESOURCE picture;
+    uint32_t flags = 0;
+    uint32_t delay = 100;
+    uint32_t transparent = 0;
+    int32_t x = 0, y = 0;
+};
+
+struct OBJECTPLAN {
+    int32_t number = 0;
+    std::string path;
+    PICTURESOURCE picture;       // pictures
+    PLACE place;
+};
+
+struct BLOCKPLAN {
+    uint32_t tag = 0;
+    PLACE place;
+    bool compress = true;
+    SCRIMAG imag{};
+    SCRTEXT text{};
+    SCRSOND sond{};
+    SCRAPPL appl{};
+    SCRANIM anim{};
+    PICTURESOURCE picture;       // IMAG
+    std::string content;         // TEXT: the text; APPL: the script
+    std::string source;          // SOND: the sound file; APPL: the script file
+    std::vector<OBJECTPLAN> pictures, sounds;  // APPL
+    std::vector<FRAMEPLAN> frames;             // ANIM from frames
+    std::string gif;                           // ANIM from an animated GIF
+    int32_t animWidth = 0, animHeight = 0;
+    uint32_t loopCount = 0;
+};
+
+struct SHOWPLAN {
+    SCRHEAD head{};
+    bool hasPreview = false;
+    PICTURESOURCE preview;
+    std::vector<BLOCKPLAN> blocks;
+};
