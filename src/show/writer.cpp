@@ -35,7 +35,7 @@ ShowBytes Stored(SHOWWRITER* writer, const ShowBytes& data, bool compress, uint3
     if (!compress)
         return data;
     ShowBytes stream;
-    if (!ShowCompress(data, &stream))
+    if (!(writer->compress ? writer->compress : ShowCompress)(data, &stream))
         writer->failed = true;
     *flags |= BLOCK_COMPRESSED;
     return stream;
@@ -98,6 +98,7 @@ void ShowWriterBegin(SHOWWRITER* writer)
 {
     writer->bytes.clear();
     writer->failed = false;
+    writer->compress = nullptr;
 }
 
 void ShowWriteHead(SHOWWRITER* writer, SCRHEAD head, const ShowBytes* preview)

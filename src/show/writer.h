@@ -13,9 +13,15 @@
 
 using ShowBytes = std::vector<uint8_t>;
 
+// A zlib stream of `data`; false when it cannot be made.
+using SHOWCOMPRESSOR = bool (*)(const ShowBytes& data, ShowBytes* stream);
+
 struct SHOWWRITER {
     ShowBytes bytes;
     bool failed;      // a payload could not be compressed
+    // What makes the zlib streams of compressed payloads: the player's own
+    // compressor at level 9 unless a tool gives another.
+    SHOWCOMPRESSOR compress;
 };
 
 struct SHOWOBJECT {

@@ -27,10 +27,10 @@ convert -size 800x600 gradient:red-blue in/a.jpg
 convert -size 300x200 xc:green -fill yellow -draw "circle 150,100 150,30" in/b.png
 convert -size 64x64 xc:none -fill red -draw "circle 32,32 32,10" in/f1.png
 convert -size 40x40 xc:blue in/f2.png
-convert -delay 20 -size 50x50 xc:white -fill black -draw "rectangle 0,0 25,25" \
-    -delay 3 \( -size 50x50 xc:white -fill black -draw "rectangle 25,25 50,50" \) -loop 0 in/spin.gif
+convert -delay 20 -size 50x50 xc:none -fill black -draw "rectangle 0,0 25,25" \
+    -delay 1 \( -size 50x50 xc:none -fill black -draw "rectangle 25,25 50,50" \) -loop 0 in/spin.gif
 python3 - <<'PY'
-import math, struct, wave
+import math, struct, wave, zlib
 w = wave.open("in/tone.wav", "wb")
 w.setnchannels(2); w.setsampwidth(2); w.setframerate(22050)
 w.writeframes(b"".join(struct.pack("<hh", int(8000 * math.sin(i * 0.05)), 0) for i in range(4000)))
@@ -42,6 +42,13 @@ w.close()
 open("in/tune.mid", "wb").write(b"MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0")
 open("in/broken.jpg", "wb").write(b"\xff\xd8 this is not a picture" * 10)
 open("in/broken.mid", "wb").write(b"MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\1\0")
+# A PNG whose header claims 40000 x 40000 pixels.
+import zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 40000, 40000, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(b"\0" * 100)) + chunk(b"IEND", b"")
+open("in/huge.png", "wb").write(png)
 PY
 printf 'declareint(@n)\n:top\ninc(@n)\nif(islessthan(@n,10),:top)\n' >in/script.txt
 { printf 'MZ a stand-in for the player'; head -c 4096 /dev/zero; } >player.scr
@@ -137,6 +144,11 @@ done
 cmp -s ex/applets/6.txt in/script.txt || fail "the extracted script differs from the one built in"
 expect_exit 0 "build of the extracted manifest" "$vistrel" build ex/show.toml -o three.scr --player player.scr
 cmp -s one.scr three.scr || fail "build, extract, build gives other bytes"
+# The GIF's frames as a viewer shows them: 200 ms, then 10 ms, which
+# browsers show for 100 ms; their transparent pixels.
+grep -A3 'file = "animations/8-0.bmp"' ex/show.toml | grep -q 'delay = 200' || fail "the GIF's first delay"
+grep 'file = "animations/8-1.bmp"' ex/show.toml | grep -q 'delay = 100, .*transparent = "#FF00FF"' ||
+    fail "the GIF's second frame: $(grep 'animations/8-1' ex/show.toml)"
 
 # Errors name their place; nothing is written.
 manifest_error() {  # manifest_error WHAT EXPECTED-MESSAGE TOML
@@ -157,6 +169,9 @@ manifest_error "speed out of range" 'error: expected a number from 0 to 80' \
 manifest_error "TOML syntax" 'in/bad.toml:1:' $'[show\ntitle = 1'
 manifest_error "broken picture" 'in/broken.jpg: error: not a picture' $'[[block]]\ntype = "picture"\nfile = "broken.jpg"'
 manifest_error "broken MIDI" 'in/broken.mid: error: not a standard MIDI file' $'[[block]]\ntype = "sound"\nfile = "broken.mid"'
+manifest_error "huge picture" 'in/huge.png: error: picture of 40000 x 40000 pixels is larger than' \
+    $'[[block]]\ntype = "picture"\nfile = "huge.png"'
+manifest_error "compression level" 'error: expected a number from 1 to 12' $'[show]\ncompression = 0'
 manifest_error "applet without a script" 'error: an applet needs either script' $'[[block]]\ntype = "applet"'
 
 # Usage.

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include <libdeflate.h>
+
 #include "import.h"
 #include "manifest.h"
 
@@ -19,11 +21,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The level of the builder's zlib streams, for every worker.
+int compressionLevel = DEFAULT_COMPRESSION_LEVEL;
+
+// A zlib stream made by libdeflate, several times faster than zlib at the
+// same ratio; the player inflates it as any other.
+bool Deflate(const ShowBytes& data, ShowBytes* stream)
+{
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(compressionLevel);
+    if (compressor == nullptr)
+        return false;
+    stream->resize(libdeflate_zlib_compress_bound(compressor, data.size()));
+    const size_t size = libdeflate_zlib_compress(compressor, data.data(), data.size(), stream->data(), stream->size());
+    libdeflate_free_compressor(compressor);
+    stream->resize(size);
+    return size != 0;
+}
+
 // The bytes of one block as it is stored, made from its plan.
 ShowBytes BlockBytes(const BLOCKPLAN& block)
 {
     SHOWWRITER writer;
     ShowWriterBegin(&writer);
+    writer.compress = Deflate;
     switch (block.tag) {
     case TAG_IMAG:
         ShowWriteImage(&writer, block.imag, ImportPicture(block.picture), block.compress);
@@ -124,6 +144,7 @@ BuildError::BuildError(const std::string& message) : std::runtime_error(message)
 
 void BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options)
 {
+    compressionLevel = plan.compressionLevel;
     ShowBytes image;
     std::string error;
     if (!ShowReadPlayer(options.player, &image, &error))

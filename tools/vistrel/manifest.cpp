@@ -185,7 +185,7 @@ public:
     void Head(const toml::table& show, SHOWPLAN* plan, PICTURESOURCE* pictureDefaults) const
     {
         OnlyKeys(show, {"title", "notice", "background", "owner", "organisation", "preview", "created", "screen",
-                        "screen_size", "fit", "bits"});
+                        "screen_size", "fit", "bits", "compression"});
         SCRHEAD& head = plan->head;
         if (const toml::node* n = show.get("title"))
             Text(*n, head.title);
@@ -197,6 +197,8 @@ public:
             Text(*n, head.organisation);
         if (const toml::node* n = show.get("background"))
             head.backgroundColour = Colour(*n);
+        if (const toml::node* n = show.get("compression"))
+            plan->compressionLevel = static_cast<int>(Integer(*n, 1, 12));
         if (const toml::node* n = show.get("created"))
             head.created = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
         PictureOptions(show, pictureDefaults);
