@@ -174,6 +174,23 @@ manifest_error "huge picture" 'in/huge.png: error: picture of 40000 x 40000 pixe
 manifest_error "compression level" 'error: expected a number from 1 to 12' $'[show]\ncompression = 0'
 manifest_error "applet without a script" 'error: an applet needs either script' $'[[block]]\ntype = "applet"'
 
+# The linter: scripts in files and in savers; the build lints its applets.
+printf 'prnt(1)\n' >in/bad-script.txt
+printf 'return()\n' >in/warned.txt
+expect_exit 0 "lint of a clean script" "$vistrel" lint in/script.txt
+[ ! -s out ] || fail "a clean script has findings: $(cat out)"
+expect_exit 0 "lint with warnings only" "$vistrel" lint in/warned.txt
+grep -q 'in/warned.txt:1:1: warning: .*\[return-without-gosub\]' out || fail "lint warning: $(cat out)"
+expect_exit 1 "lint with an error" "$vistrel" lint in/script.txt in/bad-script.txt
+grep -qx 'in/bad-script.txt:1:1: error: no built-in is called "prnt" \[unknown-function\]' out || fail "lint: $(cat out)"
+expect_exit 1 "lint --format json" "$vistrel" lint in/bad-script.txt --format json
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d[0]["code"] == "unknown-function" and d[0]["line"] == 1, d' out ||
+    fail "lint JSON: $(cat out)"
+expect_exit 0 "lint of a saver" "$vistrel" lint one.scr
+expect_exit 2 "lint of a missing file" "$vistrel" lint in/nothing.txt
+manifest_error "an applet with an error" 'in/bad-script.txt:1:1: error: no built-in is called "prnt"' \
+    $'[[block]]\ntype = "applet"\nscript = "bad-script.txt"'
+
 # Usage.
 expect_exit 2 "no command" "$vistrel"
 expect_exit 2 "build without -o" "$vistrel" build in/show.toml

@@ -169,6 +169,43 @@ private:
 
 }  // namespace
 
+bool ReadScripts(const std::string& path, std::vector<std::pair<std::string, std::string>>* scripts,
+                 std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SCRENDB trailer{};
+    if (text.size() >= sizeof trailer)
+        std::memcpy(&trailer, text.data() + text.size() - sizeof trailer, sizeof trailer);
+    if (trailer.tag == TAG_ENDB) {
+        HWND window = NativeCreateWindow(nullptr, 0);
+        HWND list = NativeCreateWindow(window, BLOCKLIST_ID);
+        BLOCKSET set{};
+        const bool loaded = LoadScrFile(list, &set, path.c_str());
+        const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; loaded && i < count; ++i) {
+            BLOCK b;
+            if (GetBlock(list, i, &b) && b.tag == TAG_APPL)
+                if (GlobalLockGuard<const char> p{b.payload})
+                    scripts->push_back({path + "[block " + std::to_string(i) + "]",
+                                        std::string(p.get(), strnlen(p.get(), GlobalSize(b.payload)))});
+        }
+        FreeBlocks(window, &set);
+        NativeDestroyWindow(window);
+        if (!loaded) {
+            *error = path + ": no show the player plays (vistrel info says why)";
+            return false;
+        }
+        return true;
+    }
+    scripts->push_back({path, text});
+    return true;
+}
+
 int RunExtract(const std::string& path, const std::string& dir, std::ostream& err)
 {
     HWND window = NativeCreateWindow(nullptr, 0);

@@ -5,7 +5,15 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // 0, or 1 with a message on `err` when the file holds no show the player
 // plays or a file cannot be written.
 int RunExtract(const std::string& path, const std::string& dir, std::ostream& err);
+
+// The applet scripts of a file: the scripts of the applet blocks, named
+// "FILE[block N]", when it carries a show the player plays; else the file
+// itself as one script. False with a message when it cannot be read.
+bool ReadScripts(const std::string& path, std::vector<std::pair<std::string, std::string>>* scripts,
+                 std::string* error);

@@ -3,6 +3,7 @@
 //   vistrel build SHOW.toml|DIR -o OUT.scr [--player PATH | --32] [--seed N]
 //   vistrel info FILE.scr [--json]
 //   vistrel extract FILE.scr -o DIR
+//   vistrel lint FILE... [--format json]
 // Exit codes: 0 success, 1 the input is wrong, 2 usage.
 #include <vips/vips8>
 
@@ -18,6 +19,7 @@
 #include "folder.h"
 #include "import.h"
 #include "info.h"
+#include "lint.h"
 #include "manifest.h"
 
 #ifndef VISTREL_VERSION
@@ -34,6 +36,7 @@ const char USAGE[] =
     "  build DIR -o OUT.scr         a saver from a folder of pictures\n"
     "  info FILE.scr [--json]       the blocks of a show\n"
     "  extract FILE.scr -o DIR      the files of a show and a manifest that rebuilds it\n"
+    "  lint FILE... [--format json] applet scripts, and the scripts inside savers\n"
     "  --version, --help\n";
 
 const char BUILD_HELP[] =
@@ -51,6 +54,11 @@ const char BUILD_HELP[] =
 
 const char INFO_HELP[] = "usage: vistrel info FILE.scr [--json]\n";
 const char EXTRACT_HELP[] = "usage: vistrel extract FILE.scr -o DIR\n";
+const char LINT_HELP[] =
+    "usage: vistrel lint FILE... [--format json]\n"
+    "Checks applet scripts (text files, and the applet blocks of savers). Exit code 0 when no\n"
+    "finding is an error, 1 when one is, 2 when a file cannot be read. \"; lint: ignore CODE\"\n"
+    "on a line silences that finding there.\n";
 
 int Usage(const char* text)
 {
@@ -131,6 +139,16 @@ int Build(const std::vector<std::string>& args)
     options.player = player.empty() ? DefaultPlayer(thirtyTwo) : player;
     try {
         const SHOWPLAN plan = fs::is_directory(input) ? PlanFolder(input, folder) : ReadManifest(input);
+        // Every script is linted first: an error stops the build.
+        bool errors = false;
+        for (const BLOCKPLAN& block : plan.blocks)
+            if (block.tag == TAG_APPL)
+                for (const FINDING& f : LintScript(block.content)) {
+                    std::cerr << FindingText(block.source.empty() ? block.place.Text() : block.source, f) << "\n";
+                    errors = errors || f.error;
+                }
+        if (errors)
+            return 1;
         BuildShow(plan, options);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
@@ -160,6 +178,48 @@ int Info(const std::vector<std::string>& args)
     if (file.empty())
         return Usage(INFO_HELP);
     return RunInfo(file, json, std::cout, std::cerr);
+}
+
+int Lint(const std::vector<std::string>& args)
+{
+    if (Help(args)) {
+        std::cout << LINT_HELP;
+        return 0;
+    }
+    bool json = false;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--format" && i + 1 < args.size() && (args[i + 1] == "json" || args[i + 1] == "text"))
+            json = args[++i] == "json";
+        else if (!args[i].empty() && args[i][0] == '-')
+            return Usage(LINT_HELP);
+        else
+            files.push_back(args[i]);
+    }
+    if (files.empty())
+        return Usage(LINT_HELP);
+    std::vector<std::pair<std::string, FINDING>> all;
+    bool unreadable = false, errors = false;
+    for (const std::string& file : files) {
+        std::vector<std::pair<std::string, std::string>> scripts;
+        std::string error;
+        if (!ReadScripts(file, &scripts, &error)) {
+            std::cerr << "vistrel: " << error << "\n";
+            unreadable = true;
+            continue;
+        }
+        for (const auto& [name, script] : scripts)
+            for (const FINDING& f : LintScript(script)) {
+                all.push_back({name, f});
+                errors = errors || f.error;
+            }
+    }
+    if (json)
+        std::cout << FindingsJson(all);
+    else
+        for (const auto& [name, f] : all)
+            std::cout << FindingText(name, f) << "\n";
+    return unreadable ? 2 : errors ? 1 : 0;
 }
 
 int Extract(const std::vector<std::string>& args)
@@ -209,6 +269,8 @@ int main(int argc, char** argv)
         result = Info(args);
     else if (command == "extract")
         result = Extract(args);
+    else if (command == "lint")
+        result = Lint(args);
     else
         result = Usage(USAGE);
     vips_shutdown();

@@ -1,0 +1,568 @@
+#include "lint.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "applet/applet.h"
+#include "applet/functions.h"
+
+namespace {
+
+constexpr char END_MARKER = 0x01;
+
+bool IsDelimiter(char c) { return c == ',' || c == ')' || c == '\0'; }
+
+// One line as written and as the interpreter cleans it.
+struct LINE {
+    std::string raw;
+    std::string cleaned;
+    bool cut = false;              // the raw line reached the 2048-byte limit
+    std::set<std::string> ignore;  // codes silenced on this line
+};
+
+struct LABELUSE {
+    std::string name;
+    int line, column;
+};
+
+struct VARIABLEUSE {
+    char sigil;                    // '@', '$' or '&'
+    std::string name;
+    int line, column;
+    bool declares;
+    bool target = false;           // changed in place: left alone when undeclared
+};
+
+class Linter {
+public:
+    explicit Linter(const std::string& script) { Split(script); }
+
+    std::vector<FINDING> Run()
+    {
+        for (size_t i = 0; i < lines_.size(); ++i)
+            Line(static_cast<int>(i));
+        Labels();
+        Variables();
+        Flow();
+        return Filtered();
+    }
+
+private:
+    void Add(int line, int column, bool error, const char* code, const std::string& message, int playerCode = 0)
+    {
+        findings_.push_back(FINDING{line + 1, column, error, code, message, playerCode});
+    }
+
+    // The column of `text` in the raw line, from 1; 1 when it is not found.
+    int Column(int line, const std::string& text, size_t from = 0) const
+    {
+        const std::string& raw = lines_[static_cast<size_t>(line)].raw;
+        const size_t at = text.empty() ? std::string::npos : raw.find(text, from);
+        if (at != std::string::npos)
+            return static_cast<int>(at) + 1;
+        // Case-insensitive, for built-in names.
+        std::string lowerRaw = raw, lowerText = text;
+        for (char& c : lowerRaw)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : lowerText)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const size_t lower = lowerText.empty() ? std::string::npos : lowerRaw.find(lowerText, from);
+        return lower == std::string::npos ? 1 : static_cast<int>(lower) + 1;
+    }
+
+    void Split(const std::string& script)
+    {
+        // The text ends at its first zero byte, as in the player.
+        const std::string text(script.c_str());
+        std::vector<char> out(static_cast<size_t>(APPLET_LINE_BYTES) + 2);
+        for (const char* at = text.c_str(); at && *at;) {
+            const char* next = APPLETGetLine(out.data(), at);
+            if (next == nullptr)
+                break;
+            LINE line;
+            line.raw = out.data();
+            line.cut = line.raw.size() >= static_cast<size_t>(APPLET_LINE_BYTES) && next[-1] != '\n';
+            if (!line.raw.empty() && line.raw.back() == '\r')
+                line.raw.pop_back();
+            std::vector<char> cleaned(line.raw.size() + 2);
+            APPLETCleanLine(cleaned.data(), out.data());
+            line.cleaned = cleaned.data();
+            // "; lint: ignore CODE CODE"
+            const size_t semi = line.raw.find(';');
+            if (semi != std::string::npos) {
+                const std::string comment = line.raw.substr(semi + 1);
+                const size_t tag = comment.find("lint: ignore");
+                if (tag != std::string::npos) {
+                    std::string codes = comment.substr(tag + 12);
+                    for (char& c : codes)
+                        if (c == ',')
+                            c = ' ';
+                    size_t p = 0;
+                    while (p < codes.size()) {
+                        while (p < codes.size() && std::isspace(static_cast<unsigned char>(codes[p])))
+                            ++p;
+                        size_t e = p;
+                        while (e < codes.size() && !std::isspace(static_cast<unsigned char>(codes[e])))
+                            ++e;
+                        if (e > p)
+                            line.ignore.insert(codes.substr(p, e - p));
+                        p = e;
+                    }
+                }
+            }
+            lines_.push_back(line);
+            at = next;
+        }
+    }
+
+    void Line(int i)
+    {
+        const LINE& line = lines_[static_cast<size_t>(i)];
+        if (line.cut)
+            Add(i, APPLET_LINE_BYTES, false, "line-too-long",
+                "the line is longer than 2048 bytes: the rest counts as the next line");
+        // A semicolon inside quotes ends the line all the same.
+        bool quoted = false;
+        for (size_t k = 0; k < line.raw.size(); ++k) {
+            if (line.raw[k] == '"')
+                quoted = !quoted;
+            else if (line.raw[k] == ';' && quoted) {
+                Add(i, static_cast<int>(k) + 1, true, "semicolon-in-string",
+                    "a semicolon ends the line even inside quotes; write \\059 for one", APPLET_SYNTAX);
+                // The string it cuts is not closed: that is this finding.
+                return;
+            } else if (line.raw[k] == ';') {
+                break;
+            }
+        }
+        const std::string& c = line.cleaned;
+        if (c.empty())
+            return;
+        if (c[0] == ':') {
+            const std::string name = c.substr(1);
+            if (name.empty())
+                Add(i, Column(i, ":"), true, "empty-label", "a label without a name: the applet cannot start",
+                    APPLET_BAD_VALUE);
+            else
+                declaredLabels_.push_back({name, i, Column(i, ":" + name)});
+            return;
+        }
+        const char* text = c.c_str();
+        if (c[0] == '@') {
+            const size_t equals = c.find('=');
+            if (equals == std::string::npos) {
+                Add(i, 1, true, "syntax", "an assignment without =", APPLET_SYNTAX);
+                return;
+            }
+            const std::string target = c.substr(1, equals - 1);
+            variables_.push_back({'@', target, i, Column(i, "@" + target), false});
+            text = c.c_str() + equals + 1;
+        }
+        Expression(i, text, 0);
+    }
+
+    // An argument's kind as the table names kinds; returns the position
+    // after it, or none after a finding that ends the line.
+    const char* Expression(int i, const char* text, int depth, char* kind = nullptr)
+    {
+        char dummy;
+        char& k = kind ? *kind : dummy;
+        const char first = *text;
+        if (first == '\0') {
+            k = 'i';
+            return text;
+        }
+        if (first == '"') {
+            const char* end = std::strchr(text + 1, END_MARKER);
+            if (end == nullptr) {
+                Add(i, Column(i, "\""), true, "unclosed-string", "a string without its closing quote", APPLET_SYNTAX);
+                return nullptr;
+            }
+            k = 's';
+            return end + 1;
+        }
+        if (first == '$' || first == '@' || first == '&' || first == ':') {
+            const char* end = text;
+            while (!IsDelimiter(*end))
+                ++end;
+            const std::string name(text + 1, end);
+            const std::string token(text, end);
+            if (first == ':')
+                usedLabels_.push_back({name, i, Column(i, token)});
+            else
+                variables_.push_back({first, name, i, Column(i, token), false});
+            k = first == ':' ? 'l' : first;
+            return end;
+        }
+        if (first == '-' || std::isdigit(static_cast<unsigned char>(first))) {
+            const char* end = text;
+            while (!IsDelimiter(*end))
+                ++end;
+            const std::string token(text, end);
+            size_t digits = token[0] == '-' ? 1 : 0;
+            const size_t start = digits;
+            while (digits < token.size() && std::isdigit(static_cast<unsigned char>(token[digits])))
+                ++digits;
+            if (digits < token.size() || digits == start)
+                Add(i, Column(i, token), false, "number-reads-differently",
+                    "\"" + token + "\" reads as " + std::to_string(digits == start ? 0 : std::atoll(token.substr(0, digits).c_str())));
+            k = 'i';
+            return end;
+        }
+        // A call.
+        const char* open = std::strchr(text, '(');
+        const char* stop = text;
+        while (!IsDelimiter(*stop) && *stop != '(')
+            ++stop;
+        if (open == nullptr || open > stop) {
+            const std::string token(text, stop);
+            if (first == '+')
+                Add(i, Column(i, token), true, "plus-number",
+                    "\"" + token + "\" is not a number: only a minus sign may lead one", APPLET_SYNTAX);
+            else
+                Add(i, Column(i, token), true, "syntax", "\"" + token + "\" is neither a value nor a call",
+                    APPLET_SYNTAX);
+            return nullptr;
+        }
+        const std::string name(text, open);
+        const APPLETFUNCTION* row = FindAppletFunction(name.c_str(), name.size());
+        const int column = Column(i, name + "(");
+        std::vector<char> kinds;
+        std::vector<std::string> tokens;
+        const char* at = open + 1;
+        while (*at != ')') {
+            char argument = 'i';
+            const char* start = at;
+            at = Expression(i, at, depth + 1, &argument);
+            if (at == nullptr)
+                return nullptr;
+            kinds.push_back(argument);
+            tokens.emplace_back(start, at);
+            if (*at == '\0') {
+                Add(i, column, true, "missing-parenthesis", "the call of " + name + " has no closing parenthesis",
+                    APPLET_SYNTAX);
+                return nullptr;
+            }
+            if (*at == ',')
+                ++at;
+        }
+        k = 'i';
+        if (row == nullptr) {
+            Add(i, column, true, "unknown-function", "no built-in is called \"" + name + "\"",
+                APPLET_NO_FUNCTION);
+            return at + 1;
+        }
+        const int count = static_cast<int>(kinds.size());
+        if (!ArgumentCountAccepted(row->args, count)) {
+            std::string wanted = std::to_string(row->args.min);
+            if (row->args.max == ANY_COUNT)
+                wanted += " or more";
+            else if (row->args.max != row->args.min)
+                wanted += " to " + std::to_string(row->args.max);
+            Add(i, column, true, "argument-count",
+                std::string(row->name) + " takes " + wanted + " arguments, not " + std::to_string(count),
+                APPLET_ARGUMENT_COUNT);
+        } else {
+            for (int a = 0; a < count; ++a) {
+                const char want = ArgumentKind(row->args, a);
+                // inc, dec and the string built-ins leave an undeclared
+                // variable alone, without an error.
+                if (want == '@' || want == '$')
+                    for (auto it = variables_.rbegin(); it != variables_.rend(); ++it)
+                        if (it->line == i && tokens[static_cast<size_t>(a)].size() > 1 &&
+                            it->name == tokens[static_cast<size_t>(a)].substr(1)) {
+                            it->target = true;
+                            break;
+                        }
+                const char got = kinds[static_cast<size_t>(a)];
+                const bool fits = want == 0 || want == '*' || want == got || (want == 'i' && got == '@') ||
+                                  (want == 's' && got == '$');
+                if (!fits) {
+                    Add(i, Column(i, tokens[static_cast<size_t>(a)], static_cast<size_t>(column)), true,
+                        "argument-kind",
+                        "argument " + std::to_string(a + 1) + " of " + row->name + " should be " + KindName(want) +
+                            ", not " + KindName(got),
+                        APPLET_BAD_VALUE);
+                    break;
+                }
+            }
+        }
+        const std::string lower = row->name;
+        if ((lower == "declareint" || lower == "declarestring" || lower == "declarearray") && !kinds.empty()) {
+            // The reference recorded for the first argument declares it.
+            for (auto it = variables_.rbegin(); it != variables_.rend(); ++it)
+                if (it->line == i && tokens[0].size() > 1 && it->name == tokens[0].substr(1)) {
+                    it->declares = true;
+                    break;
+                }
+        }
+        if (lower == "goto" || lower == "gosub")
+            jumps_.push_back({i, lower == "gosub", false});
+        if (lower == "if")
+            jumps_.push_back({i, false, true});
+        if (lower == "do")
+            dos_.push_back(i);
+        if (lower == "while")
+            whiles_.push_back({i, column});
+        if (lower == "return")
+            returns_.push_back({i, column});
+        if (lower == "gosub")
+            gosubs_ = true;
+        if (lower == "end" || lower == "goto")
+            stops_.push_back(i);
+        if (lower == "sleep" || lower == "if" || lower == "end" || lower == "while")
+            exits_.insert(i);
+        return at + 1;
+    }
+
+    static std::string KindName(char kind)
+    {
+        switch (kind) {
+        case 'i': return "an integer";
+        case 's': return "a string";
+        case 'l': return "a label (:name)";
+        case '@': return "an integer variable (@name)";
+        case '$': return "a string variable ($name)";
+        case '&': return "an array (&name)";
+        default: return "a value";
+        }
+    }
+
+    static uint32_t Packed(const std::string& name) { return APPLETMakeVariableName(name.c_str(), name.size()); }
+
+    static bool SameIgnoringCase(const std::string& a, const std::string& b)
+    {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+    }
+
+    void Labels()
+    {
+        std::map<uint32_t, const LABELUSE*> first;
+        for (const LABELUSE& label : declaredLabels_) {
+            auto [it, added] = first.insert({Packed(label.name), &label});
+            if (!added)
+                Add(label.line, label.column, true, "duplicate-label",
+                    ":" + label.name + " and :" + it->second->name + " (line " + std::to_string(it->second->line + 1) +
+                        ") agree in their first four bytes: the applet cannot start",
+                    APPLET_LABEL_DECLARED);
+        }
+        for (const LABELUSE& use : usedLabels_) {
+            if (first.count(Packed(use.name)))
+                continue;
+            std::string hint;
+            for (const LABELUSE& label : declaredLabels_)
+                if (SameIgnoringCase(label.name, use.name))
+                    hint = " (:" + label.name + " differs in letter case, which counts)";
+            Add(use.line, use.column, true, hint.empty() ? "undeclared-label" : "label-case",
+                "no label :" + use.name + hint, APPLET_NO_LABEL);
+        }
+    }
+
+    void Variables()
+    {
+        struct DECLARED {
+            char sigil;
+            std::string name;
+            int line;
+        };
+        std::map<uint32_t, DECLARED> declared;
+        // Declarations first, in line order, for names declared twice.
+        for (const VARIABLEUSE& v : variables_)
+            if (v.declares) {
+                auto it = declared.find(Packed(v.name));
+                if (it != declared.end()) {
+                    Add(v.line, v.column, true, "duplicate-variable",
+                        it->second.name == v.name
+                            ? v.name + " is declared again (first on line " + std::to_string(it->second.line + 1) + ")"
+                            : v.name + " and " + it->second.name + " agree in their first four bytes: one variable",
+                        APPLET_DECLARED);
+                    continue;
+                }
+                declared[Packed(v.name)] = DECLARED{v.sigil, v.name, v.line};
+                if (InLoop(v.line))
+                    Add(v.line, v.column, true, "declaration-in-loop",
+                        v.sigil + v.name + " is declared on a line that runs again: the second pass stops the applet",
+                        APPLET_DECLARED);
+            }
+        for (const VARIABLEUSE& v : variables_) {
+            if (v.declares)
+                continue;
+            if (v.name == "_OWN" || v.name == "_ORG")
+                continue;
+            auto it = declared.find(Packed(v.name));
+            if (it == declared.end() || it->second.line > v.line) {
+                if (v.target)
+                    Add(v.line, v.column, false, "undeclared-variable",
+                        v.sigil + v.name + " is used before any line declares it: the line changes nothing");
+                else
+                    Add(v.line, v.column, true, "undeclared-variable",
+                        v.sigil + v.name + " is used before any line declares it", APPLET_NOT_DECLARED);
+                continue;
+            }
+            if (it->second.sigil != v.sigil)
+                Add(v.line, v.column, false, "variable-kind",
+                    v.sigil + v.name + " names a variable declared as " + it->second.sigil + it->second.name);
+        }
+    }
+
+    // True when line `l` can run twice: between a label and a later jump
+    // back to it, or between a do and its while.
+    bool InLoop(int l) const
+    {
+        for (size_t d = 0; d < dos_.size(); ++d)
+            for (const auto& w : whiles_)
+                if (dos_[d] <= l && l < w.first && dos_[d] < w.first)
+                    return true;
+        for (const LABELUSE& use : usedLabels_)
+            for (const LABELUSE& label : declaredLabels_)
+                if (label.name == use.name && label.line <= l && l < use.line)
+                    return true;
+        return false;
+    }
+
+    void Flow()
+    {
+        // while with no do before it (do and while pair like brackets).
+        int open = 0;
+        size_t d = 0, w = 0;
+        for (int l = 0; l < static_cast<int>(lines_.size()); ++l) {
+            for (; d < dos_.size() && dos_[d] == l; ++d)
+                ++open;
+            for (; w < whiles_.size() && whiles_[w].first == l; ++w) {
+                // An empty stack stops the player with code 1; another
+                // marker on top (a gosub's) with code 15.
+                bool gosubBefore = false;
+                for (const JUMP& j : jumps_)
+                    gosubBefore = gosubBefore || (j.gosub && j.line < l);
+                if (open == 0)
+                    Add(l, whiles_[w].second, true, "while-without-do", "while with no do before it",
+                        gosubBefore ? APPLET_WHILE_BEFORE_DO : APPLET_STACK_OVERFLOW);
+                else
+                    --open;
+            }
+        }
+        if (!gosubs_)
+            for (const auto& r : returns_)
+                Add(r.first, r.second, false, "return-without-gosub", "return, but no gosub calls anything");
+        // Lines after a goto or end that no label starts.
+        for (int s : stops_) {
+            for (int l = s + 1; l < static_cast<int>(lines_.size()); ++l) {
+                const std::string& c = lines_[static_cast<size_t>(l)].cleaned;
+                if (!c.empty() && c[0] == ':')
+                    break;
+                if (!c.empty()) {
+                    Add(l, 1, false, "unreachable", "nothing jumps to this line");
+                    break;
+                }
+            }
+        }
+        // A backward goto whose loop has no way out.
+        for (const LABELUSE& use : usedLabels_) {
+            const LINE& line = lines_[static_cast<size_t>(use.line)];
+            if (line.cleaned.rfind("goto(", 0) != 0 && line.cleaned.rfind("GOTO(", 0) != 0)
+                continue;
+            for (const LABELUSE& label : declaredLabels_) {
+                if (label.name != use.name || label.line > use.line)
+                    continue;
+                bool way = false;
+                for (int l = label.line; l <= use.line && !way; ++l)
+                    way = exits_.count(l) > 0 || LeavesRange(l, label.line, use.line);
+                if (!way)
+                    Add(use.line, use.column, false, "endless-loop",
+                        "this loop has no way out but the saver ending (no if, while, end or sleep in it)");
+            }
+        }
+    }
+
+    // True when line `l` jumps to a label outside [from, to].
+    bool LeavesRange(int l, int from, int to) const
+    {
+        for (const LABELUSE& use : usedLabels_) {
+            if (use.line != l)
+                continue;
+            for (const LABELUSE& label : declaredLabels_)
+                if (label.name == use.name && (label.line < from || label.line > to))
+                    return true;
+        }
+        return false;
+    }
+
+    std::vector<FINDING> Filtered()
+    {
+        std::vector<FINDING> kept;
+        std::map<std::pair<int, std::string>, bool> used;
+        for (const FINDING& f : findings_) {
+            const LINE& line = lines_[static_cast<size_t>(f.line - 1)];
+            if (line.ignore.count(f.code)) {
+                used[{f.line, f.code}] = true;
+                continue;
+            }
+            kept.push_back(f);
+        }
+        for (size_t l = 0; l < lines_.size(); ++l)
+            for (const std::string& code : lines_[l].ignore)
+                if (!used.count({static_cast<int>(l) + 1, code}))
+                    kept.push_back(FINDING{static_cast<int>(l) + 1, Column(static_cast<int>(l), "lint:"), false,
+                                           "unused-suppression", "nothing on this line is " + code, 0});
+        std::stable_sort(kept.begin(), kept.end(), [](const FINDING& a, const FINDING& b) {
+            return a.line != b.line ? a.line < b.line : a.column < b.column;
+        });
+        return kept;
+    }
+
+    std::vector<LINE> lines_;
+    std::vector<FINDING> findings_;
+    std::vector<LABELUSE> declaredLabels_, usedLabels_;
+    std::vector<VARIABLEUSE> variables_;
+    struct JUMP {
+        int line;
+        bool gosub, conditional;
+    };
+    std::vector<JUMP> jumps_;
+    std::vector<int> dos_, stops_;
+    std::vector<std::pair<int, int>> whiles_, returns_;
+    std::set<int> exits_;
+    bool gosubs_ = false;
+};
+
+std::string Json(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\', out += static_cast<char>(c);
+        else if (c < 32) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else
+            out += static_cast<char>(c);
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::vector<FINDING> LintScript(const std::string& script) { return Linter(script).Run(); }
+
+std::string FindingText(const std::string& file, const FINDING& f)
+{
+    return file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +
+           (f.error ? "error" : "warning") + ": " + f.message + " [" + f.code + "]";
+}
+
+std::string FindingsJson(const std::vector<std::pair<std::string, FINDING>>& findings)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < findings.size(); ++i) {
+        const auto& [file, f] = findings[i];
+        out += (i ? ",\n " : "") + std::string("{\"file\": ") + Json(file) + ", \"line\": " + std::to_string(f.line) +
+               ", \"column\": " + std::to_string(f.column) + ", \"severity\": \"" + (f.error ? "error" : "warning") +
+               "\", \"code\": " + Json(f.code) + ", \"message\": " + Json(f.message) + "}";
+    }
+    return out + "]\n";
+}
