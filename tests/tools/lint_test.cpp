@@ -40,6 +40,7 @@ const std::vector<LINTCASE> cases = {
     {"unknown name", "prnt(\"x\")\n", {{"unknown-function", 1, 1}}},
     {"argument count", "declareint(@n)\n  fillrect(1,2,3)\n", {{"argument-count", 2, 3}}},
     {"label where an integer goes", "abs(:top)\n:top\n", {{"argument-kind", 1, 5}}},
+    {"string where an integer goes", "abs( \"x\")\n", {{"argument-kind", 1, 6}}},
     {"literal where a variable goes", "declareint(5)\n", {{"argument-kind", 1, 12}}},
     {"undeclared label", "goto(:nowhere)\n", {{"undeclared-label", 1, 6}}},
     {"label case", ":Top\ngoto(:top)\n", {{"label-case", 2, 6}}},

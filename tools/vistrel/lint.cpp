@@ -57,9 +57,11 @@ private:
     }
 
     // The column of `text` in the raw line, from 1; 1 when it is not found.
-    int Column(int line, const std::string& text, size_t from = 0) const
+    int Column(int line, std::string text, size_t from = 0) const
     {
         const std::string& raw = lines_[static_cast<size_t>(line)].raw;
+        // Cleaning turned a closing quote into the end marker.
+        std::replace(text.begin(), text.end(), END_MARKER, '"');
         const size_t at = text.empty() ? std::string::npos : raw.find(text, from);
         if (at != std::string::npos)
             return static_cast<int>(at) + 1;
