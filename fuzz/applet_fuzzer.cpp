@@ -1,15 +1,17 @@
 // Arbitrary bytes as an applet script, run through the real start, line and
-// free routines on the recording host: no script may crash, read or write
-// outside its buffers, leak, or run away. The line budget belongs to this
+// free routines on the recording host, and through the linter: no script
+// may crash, read or write outside its buffers, leak, or run away. The line budget belongs to this
 // harness; the saver has none (it checks for input between lines).
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "applet/applet.h"
 #include "applet/host.h"
 #include "applet/host_record.h"
 #include "applet/objects.h"
 #include "imaging/dib.h"
+#include "lint.h"
 #include "platform/kernel_native.h"
 #include "platform/memory.h"
 #include "show/blockstore.h"
@@ -82,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (applet.heldbytes != 0 || host.liveObjects != 0)
         __builtin_trap();
     DestroyBlock(&block);
+    LintScript(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }
