@@ -15,6 +15,7 @@
 #include "imaging/palette.h"
 #include "platform/guards.h"
 #include "platform/kernel_native.h"
+#include "text.h"
 #include "show/blockstore.h"
 #include "show/loader.h"
 
@@ -22,37 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A TOML basic string.
-std::string Quote(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 32 || c == 127) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
-std::string Colour(COLORREF c)
-{
-    char text[12];
-    std::snprintf(text, sizeof text, "\"#%02X%02X%02X\"", GetRValue(c), GetGValue(c), GetBValue(c));
-    return text;
-}
+
+std::string TomlColour(COLORREF colour) { return TomlString(HexColour(colour)); }
 
 template <size_t N>
 std::string Field(const char (&text)[N])
@@ -236,18 +209,18 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
             const std::string n = std::to_string(i);
             switch (b.tag) {
             case TAG_HEAD:
-                m << "[show]\ntitle = " << Quote(Field(b.head.title)) << "\nnotice = " << Quote(Field(b.head.notice))
-                  << "\nowner = " << Quote(Field(b.head.ownerName))
-                  << "\norganisation = " << Quote(Field(b.head.organisation))
-                  << "\nbackground = " << Colour(b.head.backgroundColour) << "\ncreated = " << b.head.created
+                m << "[show]\ntitle = " << TomlString(Field(b.head.title)) << "\nnotice = " << TomlString(Field(b.head.notice))
+                  << "\nowner = " << TomlString(Field(b.head.ownerName))
+                  << "\norganisation = " << TomlString(Field(b.head.organisation))
+                  << "\nbackground = " << TomlColour(b.head.backgroundColour) << "\ncreated = " << b.head.created
                   << "\nscreen_size = [" << b.head.screenWidth << ", " << b.head.screenHeight << "]\n";
                 if (b.head.hasPreview && b.payload)
-                    m << "preview = { file = " << Quote(x.Picture(b.payload, "preview")) << ", fit = \"keep\" }\n";
+                    m << "preview = { file = " << TomlString(x.Picture(b.payload, "preview")) << ", fit = \"keep\" }\n";
                 m << "\n";
                 break;
             case TAG_IMAG: {
                 const SCRIMAG& h = b.imag;
-                m << "[[block]]\ntype = \"picture\"\nfile = " << Quote(x.Picture(b.payload, "pictures/" + n))
+                m << "[[block]]\ntype = \"picture\"\nfile = " << TomlString(x.Picture(b.payload, "pictures/" + n))
                   << "\nfit = \"keep\"\neffect_in = " << h.effectIn << "\neffect_out = " << h.effectOut
                   << "\nspeed = " << h.speed << "\nhold = " << h.holdTime << "\ndisplay = " << h.displayTime
                   << "\nposition = " << h.position << "\nx = " << h.x << "\ny = " << h.y
@@ -260,9 +233,9 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
                 std::string text;
                 if (GlobalLockGuard<const char> p{b.payload})
                     text.assign(p.get(), strnlen(p.get(), GlobalSize(b.payload)));
-                m << "[[block]]\ntype = \"text\"\ntext = " << Quote(text) << "\nfont = " << Quote(Field(h.faceName))
-                  << "\nheight = " << h.fontHeight << "\ncolour = " << Colour(h.textColour)
-                  << "\nbackground = " << Colour(h.backColour) << "\nspeed = " << h.speed
+                m << "[[block]]\ntype = \"text\"\ntext = " << TomlString(text) << "\nfont = " << TomlString(Field(h.faceName))
+                  << "\nheight = " << h.fontHeight << "\ncolour = " << TomlColour(h.textColour)
+                  << "\nbackground = " << TomlColour(h.backColour) << "\nspeed = " << h.speed
                   << "\ndisplay = " << h.displayTime << "\nposition = " << h.position << "\nx = " << h.x
                   << "\ny = " << h.y << "\nbox = [" << h.boxWidth << ", " << h.boxHeight << "]\nmargin = " << h.margin
                   << "\nmode = " << h.mode << "\nalign = \""
@@ -278,7 +251,7 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
                 break;
             }
             case TAG_SOND:
-                m << "[[block]]\ntype = \"sound\"\nfile = " << Quote(x.Sound(b.payload, b.sond.kind, "sounds/" + n))
+                m << "[[block]]\ntype = \"sound\"\nfile = " << TomlString(x.Sound(b.payload, b.sond.kind, "sounds/" + n))
                   << "\nhold = " << ((b.sond.flags & SOND_HOLD) ? "true" : "false") << "\n\n";
                 break;
             case TAG_APPL: {
@@ -300,7 +273,7 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
                         const std::string stem = "applets/" + n + "-" + std::to_string(object.number);
                         const std::string file =
                             pictures ? x.Picture(data, stem) : x.Sound(data, object.tag, stem);
-                        m << "  { number = " << object.number << ", file = " << Quote(file)
+                        m << "  { number = " << object.number << ", file = " << TomlString(file)
                           << (pictures ? ", fit = \"keep\"" : "") << " },\n";
                     }
                     m << "]";
@@ -331,12 +304,12 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
                     std::memcpy(GlobalLockGuard<uint8_t>(frame.get()).get(), payload.get() + record.imageOffset,
                                 DibBytes(&header));
                     const std::string file = x.Picture(frame.get(), "animations/" + n + "-" + std::to_string(f));
-                    m << "  { file = " << Quote(file) << ", delay = " << record.delay << ", x = " << record.frameX
+                    m << "  { file = " << TomlString(file) << ", delay = " << record.delay << ", x = " << record.frameX
                       << ", y = " << record.frameY;
                     if (record.frameFlags & ANIMFRAME_TRANSPARENT)
                         m << ", transparent = "
                           << (header.biBitCount <= 8 ? std::to_string(record.transparentColour)
-                                                     : Colour(record.transparentColour));
+                                                     : TomlColour(record.transparentColour));
                     m << ", restore = " << ((record.frameFlags & ANIMFRAME_RESTORE) ? "true" : "false") << " },\n";
                 }
                 m << "]\n\n";

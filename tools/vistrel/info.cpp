@@ -8,6 +8,7 @@
 #include "applet/sound.h"
 #include "imaging/dib.h"
 #include "inspect.h"
+#include "text.h"
 #include "platform/guards.h"
 #include "platform/kernel_native.h"
 #include "show/blockstore.h"
@@ -15,35 +16,7 @@
 
 namespace {
 
-std::string Json(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 32) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                out += escape;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
 
-std::string Colour(COLORREF c)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-    return text;
-}
 
 template <size_t N>
 std::string Field(const char (&text)[N])
@@ -80,7 +53,7 @@ FACTS Facts(const BLOCK& b)
     switch (b.tag) {
     case TAG_HEAD:
         return {{"title", Field(b.head.title)},
-                {"background", Colour(b.head.backgroundColour)},
+                {"background", HexColour(b.head.backgroundColour)},
                 {"preview", b.head.hasPreview ? PictureText(b.payload) : "none"}};
     case TAG_IMAG:
         return {{"picture", PictureText(b.payload)},
@@ -98,7 +71,7 @@ FACTS Facts(const BLOCK& b)
         return {{"mode", std::to_string(b.text.mode)},
                 {"font", Field(b.text.faceName)},
                 {"height", std::to_string(b.text.fontHeight)},
-                {"colour", Colour(b.text.textColour)},
+                {"colour", HexColour(b.text.textColour)},
                 {"text", text}};
     }
     case TAG_SOND: {
@@ -194,21 +167,21 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
     NativeDestroyWindow(window);
 
     if (json) {
-        out << "{\"file\": " << Json(path) << ", \"plays\": " << (loaded ? "true" : "false");
+        out << "{\"file\": " << JsonString(path) << ", \"plays\": " << (loaded ? "true" : "false");
         if (layout.showLength)
             out << ", \"showStart\": " << layout.showStart << ", \"showLength\": " << layout.showLength;
         if (!problem.empty())
-            out << ", \"problem\": " << Json(problem);
+            out << ", \"problem\": " << JsonString(problem);
         out << ", \"blocks\": [";
         for (size_t i = 0; i < rows.size(); ++i) {
             const ROW& r = rows[i];
-            out << (i ? ", " : "") << "{\"type\": " << Json(BlockName(r.at.tag)) << ", \"offset\": " << r.at.offset
+            out << (i ? ", " : "") << "{\"type\": " << JsonString(BlockName(r.at.tag)) << ", \"offset\": " << r.at.offset
                 << ", \"stored\": " << r.at.size << ", \"compressed\": "
                 << ((r.at.flags & BLOCK_COMPRESSED) && r.at.tag != TAG_HEAD ? "true" : "false");
             if (r.loaded) {
                 out << ", \"number\": " << r.number << ", \"inflated\": " << r.inflated;
                 for (const auto& [name, value] : r.facts)
-                    out << ", " << Json(name) << ": " << Json(value);
+                    out << ", " << JsonString(name) << ": " << JsonString(value);
             }
             out << "}";
         }
@@ -230,7 +203,7 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
             const ROW& r = rows[i];
             std::ostringstream details;
             for (const auto& [name, value] : r.facts)
-                details << name << "=" << (name == "text" || name == "title" ? Json(value.substr(0, 40)) : value) << " ";
+                details << name << "=" << (name == "text" || name == "title" ? JsonString(value.substr(0, 40)) : value) << " ";
             char line[160];
             std::snprintf(line, sizeof line, "%-4zu %-6s %-6s %10llu %10u %10s  ", i, BlockName(r.at.tag).c_str(),
                           r.loaded && r.at.tag != TAG_HEAD ? std::to_string(r.number).c_str() : "-",

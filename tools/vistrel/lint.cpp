@@ -8,6 +8,7 @@
 
 #include "applet/applet.h"
 #include "applet/functions.h"
+#include "text.h"
 
 namespace {
 
@@ -531,22 +532,6 @@ private:
     bool gosubs_ = false;
 };
 
-std::string Json(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\', out += static_cast<char>(c);
-        else if (c < 32) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else
-            out += static_cast<char>(c);
-    }
-    return out + "\"";
-}
-
 }  // namespace
 
 std::vector<FINDING> LintScript(const std::string& script) { return Linter(script).Run(); }
@@ -562,9 +547,9 @@ std::string FindingsJson(const std::vector<std::pair<std::string, FINDING>>& fin
     std::string out = "[";
     for (size_t i = 0; i < findings.size(); ++i) {
         const auto& [file, f] = findings[i];
-        out += (i ? ",\n " : "") + std::string("{\"file\": ") + Json(file) + ", \"line\": " + std::to_string(f.line) +
+        out += (i ? ",\n " : "") + std::string("{\"file\": ") + JsonString(file) + ", \"line\": " + std::to_string(f.line) +
                ", \"column\": " + std::to_string(f.column) + ", \"severity\": \"" + (f.error ? "error" : "warning") +
-               "\", \"code\": " + Json(f.code) + ", \"message\": " + Json(f.message) + "}";
+               "\", \"code\": " + JsonString(f.code) + ", \"message\": " + JsonString(f.message) + "}";
     }
     return out + "]\n";
 }
