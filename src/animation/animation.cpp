@@ -277,10 +277,6 @@ void Tick(HWND window)
         EndAnimation(window);
 }
 
-struct RUNNINGSEARCH {
-    BLOCK* block;
-};
-
 BOOL CALLBACK FindRunning(HWND child, LPARAM lParam)
 {
     BLOCK* block = reinterpret_cast<BLOCK*>(lParam);

@@ -31,7 +31,7 @@ struct ANIMRECORD {
     RECT lastRect;               // where the latest frame went, in window coordinates
     int32_t windowX, windowY;
     int32_t loopsDone;
-    uint64_t payloadBytes;
+    uint64_t payloadBytes;       // of the payload copy after the record
     // On full-colour displays, each frame's device bitmaps once made (one
     // per frame, on the heap; none made yet for a zero entry), up to
     // ANIMATION_MAX_CACHED_BYTES.

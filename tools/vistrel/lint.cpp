@@ -303,9 +303,7 @@ private:
                 }
         }
         if (lower == "goto" || lower == "gosub")
-            jumps_.push_back({i, lower == "gosub", false});
-        if (lower == "if")
-            jumps_.push_back({i, false, true});
+            jumps_.push_back({i, lower == "gosub"});
         if (lower == "do")
             dos_.push_back(i);
         if (lower == "while")
@@ -523,7 +521,7 @@ private:
     std::vector<VARIABLEUSE> variables_;
     struct JUMP {
         int line;
-        bool gosub, conditional;
+        bool gosub;
     };
     std::vector<JUMP> jumps_;
     std::vector<int> dos_, stops_;
