@@ -250,9 +250,12 @@ int16_t AppearScramble(STATUS* status)
     PictureFrame frame(status);
     const uint32_t N = scramble.N;
     if (table->composed) {
+        // What the screen shows under the padded picture now, where the
+        // first tick leaves pixels of it: a picture of whole blocks (every
+        // common screen size) has none, as that tick writes every place.
         if (!table->captured) {
-            // What the screen shows under the padded picture now.
-            if (!ReadPixels(status, nullptr, ScrambleCanvas(table), scramble.PW, scramble.PH))
+            const bool whole = scramble.W == scramble.PW && scramble.H == scramble.PH;
+            if (!whole && !ReadPixels(status, nullptr, ScrambleCanvas(table), scramble.PW, scramble.PH))
                 return EFFECT_ABORT;
             table->captured = 1;
         }

@@ -154,43 +154,50 @@ TEST_F(Effects, ThePictureIsConvertedOncePerBlock)
 // every tick the canvas is what copying every block with BitBlt makes.
 TEST_F(Effects, ChaosAndOrderTicksMatchFullRedraws)
 {
-    TestCanvas full(120, 100, BACKGROUND);
-    TestCanvas scratch(120, 100, BACKGROUND);
-    Slide(100, 60);
-    ASSERT_EQ(SetupScramble(&status), EFFECT_DONE);
-    ASSERT_EQ(static_cast<SCRAMBLETABLE*>(status.workB)->composed, 1u) << "a full-colour canvas";
-    const size_t places = 13 * 8;  // 8-pixel blocks of the padded 104 x 64
-    // One tick of the order `before` with every place copied block by block
-    // (none shown yet), on `dc`.
-    auto drawWhole = [&](HDC dc, const std::vector<int32_t>& before) {
-        auto* table = static_cast<SCRAMBLETABLE*>(HeapAllocZeroed(sizeof(SCRAMBLETABLE) + 2 * places * sizeof(int32_t)));
-        table->N = static_cast<uint32_t>(places);
-        for (size_t i = 0; i < places; ++i) {
-            ScrambleOrder(table)[i] = before[i];
-            ScrambleShown(table)[i] = -1;
+    // Partial blocks at the right and bottom (100 x 60 in 8-pixel blocks),
+    // and whole blocks only (96 x 64).
+    for (const auto& [w, h] : {std::pair{100, 60}, std::pair{96, 64}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        TestCanvas full(120, 100, BACKGROUND);
+        TestCanvas scratch(120, 100, BACKGROUND);
+        Slide(w, h);
+        ASSERT_EQ(SetupScramble(&status), EFFECT_DONE);
+        ASSERT_EQ(static_cast<SCRAMBLETABLE*>(status.workB)->composed, 1u) << "a full-colour canvas";
+        const size_t places = static_cast<size_t>((w + 7) / 8) * static_cast<size_t>((h + 7) / 8);
+        // One tick of the order `before` with every place copied block by block
+        // (none shown yet), on `dc`.
+        auto drawWhole = [&](HDC dc, const std::vector<int32_t>& before) {
+            auto* table =
+                static_cast<SCRAMBLETABLE*>(HeapAllocZeroed(sizeof(SCRAMBLETABLE) + 2 * places * sizeof(int32_t)));
+            table->N = static_cast<uint32_t>(places);
+            for (size_t i = 0; i < places; ++i) {
+                ScrambleOrder(table)[i] = before[i];
+                ScrambleShown(table)[i] = -1;
+            }
+            STATUS whole = status;
+            whole.dc = dc;
+            whole.workB = table;
+            AppearScramble(&whole);
+            HeapRelease(whole.workB);
+        };
+        int16_t result = 0;
+        for (int tick = 0; tick < 400 && result != EFFECT_DONE; ++tick) {
+            ASSERT_NE(status.workB, nullptr);
+            const int32_t* order = ScrambleOrder(static_cast<SCRAMBLETABLE*>(status.workB));
+            const std::vector<int32_t> before(order, order + places);
+            result = AppearScramble(&status);
+            drawWhole(full.dc, before);
+            // Each call turns the direction of the passes: one more keeps them
+            // alternating from tick to tick as in a run of its own.
+            drawWhole(scratch.dc, before);
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 120; ++x)
+                    ASSERT_EQ(canvas.At(x, y), full.At(x, y)) << "tick " << tick << " at " << x << ", " << y;
         }
-        STATUS whole = status;
-        whole.dc = dc;
-        whole.workB = table;
-        AppearScramble(&whole);
-        HeapRelease(whole.workB);
-    };
-    int16_t result = 0;
-    for (int tick = 0; tick < 400 && result != EFFECT_DONE; ++tick) {
-        ASSERT_NE(status.workB, nullptr);
-        const int32_t* order = ScrambleOrder(static_cast<SCRAMBLETABLE*>(status.workB));
-        const std::vector<int32_t> before(order, order + places);
-        result = AppearScramble(&status);
-        drawWhole(full.dc, before);
-        // Each call turns the direction of the passes: one more keeps them
-        // alternating from tick to tick as in a run of its own.
-        drawWhole(scratch.dc, before);
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 120; ++x)
-                ASSERT_EQ(canvas.At(x, y), full.At(x, y)) << "tick " << tick << " at " << x << ", " << y;
+        EXPECT_EQ(result, EFFECT_DONE);
+        EXPECT_TRUE(ShowsPicture());
+        canvas.Fill(BACKGROUND);
     }
-    EXPECT_EQ(result, EFFECT_DONE);
-    EXPECT_TRUE(ShowsPicture());
 }
 
 TEST_F(Effects, WipeFromRightOfTwelvePixelsAppearsInTwoCalls)
