@@ -135,6 +135,14 @@ e2e_colours() {
 e2e_key() { xdotool key "$1"; }
 e2e_click() { xdotool click "$1"; }
 e2e_move() { xdotool mousemove "$1" "$2"; }
+# Moves the pointer and waits until Windows has the cursor there too, so
+# that a saver started next takes that place as its reference and sees no
+# move that happened before it.
+e2e_move_settled() {  # e2e_move_settled TESTCTL X Y
+    xdotool mousemove "$2" "$3"
+    e2e_wait_for e2e_cursor_is "$1" "$2" "$3"
+}
+e2e_cursor_is() { [ "$(e2e_wine "$1" cursor)" = "$2 $3" ]; }
 
 e2e_cleanup() {
     if e2e_alive; then

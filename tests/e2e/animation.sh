@@ -16,11 +16,17 @@ show="$work/animation.scr"
 
 e2e_start_display 800x600
 e2e_wine "$makeshow" "$scr" "$show" "Animation" 1 2 animation || e2e_fail "could not write the show"
-e2e_move 400 300
+e2e_move_settled "$testctl" 400 300 || e2e_fail "the cursor did not settle"
 e2e_run "$show" /s
 e2e_wait_for e2e_wine "$testctl" foreground WindowsScreenSaverClass || e2e_fail "no active saver window"
 
 background="16,32,64"
+# The window is active before it has painted (and the root is white, as the
+# frame is): wait for the show's background first.
+painted() {
+    e2e_screenshot "$shots/first.png" && [ "$(e2e_colours "$shots/first.png" 100,550)" = "$background" ]
+}
+e2e_wait_for painted || e2e_fail "the saver window never showed the show's background"
 # The window spans (720, 520) to (780, 580): a corner, the white edge, the
 # middle; the centred red picture beside it.
 corner="722,522"

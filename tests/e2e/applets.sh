@@ -46,7 +46,7 @@ e2e_wait_exit 5 || e2e_fail "still running after close"
 
 printf 'declareint(@n)\n:top\ninc(@n)\ngoto(:top)\n' >"$work/endless.txt"
 e2e_wine "$makeshow" "$scr" "$work/endless.scr" "Endless" 0 1 "applet:$work/endless.txt" || e2e_fail "could not write the show"
-e2e_move 400 300
+e2e_move_settled "$testctl" 400 300 || e2e_fail "the cursor did not settle"
 e2e_run "$work/endless.scr" /s
 e2e_wait_for e2e_wine "$testctl" foreground WindowsScreenSaverClass || e2e_fail "no active saver window"
 e2e_stays_alive 0.5 || e2e_fail "the endless applet ended by itself"

@@ -19,7 +19,7 @@ e2e_wine "$makeshow" "$scr" "$empty" "Nothing holds" 0 || e2e_fail "could not wr
 # Starts SHOW and waits until its window is active, which takes the
 # reference position that mouse moves are compared with.
 start() {
-    e2e_move 400 300
+    e2e_move_settled "$testctl" 400 300 || e2e_fail "the cursor did not settle"
     e2e_run "$1" /s
     e2e_wait_for e2e_wine "$testctl" foreground WindowsScreenSaverClass || e2e_fail "no active saver window for $1"
     e2e_alive || e2e_fail "the saver ended by itself"

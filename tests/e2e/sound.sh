@@ -67,7 +67,7 @@ e2e_wait_exit 5 || e2e_fail "still running after close"
 # A key during a long sound ends the saver at once.
 wave "$work/long.wave" 20
 e2e_wine "$makeshow" "$scr" "$work/long.scr" "Long wave" 1 1 "heldsound:$work/long.wave" || e2e_fail "could not write the show"
-e2e_move 400 300
+e2e_move_settled "$testctl" 400 300 || e2e_fail "the cursor did not settle"
 e2e_run "$work/long.scr" /s
 e2e_wait_for e2e_wine "$testctl" foreground WindowsScreenSaverClass || e2e_fail "no active saver window"
 e2e_stays_alive 0.5 || e2e_fail "the saver ended by itself during the sound"
@@ -76,7 +76,7 @@ e2e_wait_exit 1 || e2e_fail "a key did not end the saver within a second during 
 
 printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\15\0\220\074\100\217\000\200\074\000\000\377\057\000' >"$work/music.mid"
 e2e_wine "$makeshow" "$scr" "$work/music.scr" "Music" 1 1 "heldsound:$work/music.mid" || e2e_fail "could not write the show"
-e2e_move 400 300
+e2e_move_settled "$testctl" 400 300 || e2e_fail "the cursor did not settle"
 e2e_run "$work/music.scr" /s
 music_file() { [ "$(midi_files)" -gt "$before" ]; }
 e2e_wait_for music_file || e2e_fail "no temporary file while the music plays"

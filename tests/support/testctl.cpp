@@ -12,6 +12,7 @@
 //                          (0 unaware, 1 system, 2 per monitor; -1 invalid)
 //   testctl dpi            prints the DPI awareness of testctl itself
 //   testctl monitors       prints each monitor's rectangle, one a line
+//   testctl cursor         prints where Windows has the cursor: "x y"
 //   testctl metrics        prints the screen width and height
 //   testctl preview SCR    opens a window of the settings page's size and
 //                          runs SCR /p inside it until the window is closed
@@ -85,6 +86,12 @@ int main(int argc, char** argv)
     }
     if (argc == 2 && std::strcmp(argv[1], "dpi") == 0) {
         std::printf("%d\n", static_cast<int>(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext())));
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "cursor") == 0) {
+        POINT p{};
+        GetCursorPos(&p);
+        std::printf("%ld %ld\n", p.x, p.y);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "monitors") == 0) {
