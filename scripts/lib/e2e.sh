@@ -10,7 +10,9 @@
 #   e2e_screenshot FILE           the whole display as PNG
 #   e2e_max_level FILE            the brightest channel value in a picture, 0..255
 #   e2e_colours FILE X,Y ...      "r,g,b" of each point, one line each
+#   e2e_shows SHOT X,Y R,G,B      a screenshot shows that colour there
 #   e2e_key KEY, e2e_click BUTTON, e2e_move X Y    input through xdotool
+#   e2e_move_settled TESTCTL X Y  moves the pointer and waits until Windows has it there
 #   e2e_wait_exit SECONDS         waits for the saver; sets E2E_EXIT (124: still running)
 #   e2e_alive                     true while the saver runs
 #   e2e_stays_alive SECONDS       true when the saver is still running after SECONDS
@@ -130,6 +132,13 @@ e2e_colours() {
         format+="%[fx:int(255*p{$point}.r+0.5)],%[fx:int(255*p{$point}.g+0.5)],%[fx:int(255*p{$point}.b+0.5)]\n"
     done
     convert "$file" -format "$format" info:
+}
+
+# True when a screenshot (saved as SHOT) shows COLOUR ("r,g,b") at POINT;
+# with e2e_wait_for, waits for the screen to show it (a window exists, and
+# is even active, before it has painted).
+e2e_shows() {  # e2e_shows SHOT POINT COLOUR
+    e2e_screenshot "$1" && [ "$(e2e_colours "$1" "$2")" = "$3" ]
 }
 
 e2e_key() { xdotool key "$1"; }

@@ -21,12 +21,9 @@ e2e_run "$show" /s
 e2e_wait_for e2e_wine "$testctl" foreground WindowsScreenSaverClass || e2e_fail "no active saver window"
 
 background="16,32,64"
-# The window is active before it has painted (and the root is white, as the
-# frame is): wait for the show's background first.
-painted() {
-    e2e_screenshot "$shots/first.png" && [ "$(e2e_colours "$shots/first.png" 100,550)" = "$background" ]
-}
-e2e_wait_for painted || e2e_fail "the saver window never showed the show's background"
+# The root is white, as the frame is: the show's background first.
+e2e_wait_for e2e_shows "$shots/first.png" 100,550 "$background" ||
+    e2e_fail "the saver window never showed the show's background"
 # The window spans (720, 520) to (780, 580): a corner, the white edge, the
 # middle; the centred red picture beside it.
 corner="722,522"

@@ -16,15 +16,13 @@ work=$(mktemp -d)
 e2e_start_display 800x600
 
 # Red centred, then the applet, then green at the top left.
-red_shown() { e2e_screenshot "$shots/red.png" && [ "$(e2e_colours "$shots/red.png" 400,300)" = "255,0,0" ]; }
-green_shown() { e2e_screenshot "$shots/green.png" && [ "$(e2e_colours "$shots/green.png" 80,60)" = "0,255,0" ]; }
 
 printf 'declareint(@n)\ndo()\ninc(@n)\nwhile(islessthan(@n,20))\nsleep(100)\nnosuchfunction(@n)\nend()\n' >"$work/error.txt"
 e2e_wine "$makeshow" "$scr" "$work/error.scr" "Applet error" 2 1 "applet:$work/error.txt" || e2e_fail "could not write the show"
 e2e_run "$work/error.scr" /s
-e2e_wait_for red_shown || e2e_fail "the first picture did not show"
-e2e_wait_for green_shown || e2e_fail "the show did not go on after the applet's error"
-e2e_wait_for red_shown || e2e_fail "the show did not come round again"
+e2e_wait_for e2e_shows "$shots/red.png" 400,300 255,0,0 || e2e_fail "the first picture did not show"
+e2e_wait_for e2e_shows "$shots/green.png" 80,60 0,255,0 || e2e_fail "the show did not go on after the applet's error"
+e2e_wait_for e2e_shows "$shots/red.png" 400,300 255,0,0 || e2e_fail "the show did not come round again"
 [ "$(e2e_wine "$testctl" info '#32770')" = none ] || e2e_fail "a run-time error showed a box"
 e2e_wine "$testctl" close WindowsScreenSaverClass
 e2e_wait_exit 5 || e2e_fail "still running after close"
@@ -38,8 +36,8 @@ text=$(e2e_wine "$testctl" boxtext '#32770')
 [ "$text" = "Message: Label previously declared" ] || e2e_fail "the box says '$text'"
 e2e_screenshot "$shots/message.png"
 e2e_key Return
-e2e_wait_for green_shown || e2e_fail "the show did not go on after the box"
-e2e_wait_for red_shown || e2e_fail "the show did not come round again"
+e2e_wait_for e2e_shows "$shots/green.png" 80,60 0,255,0 || e2e_fail "the show did not go on after the box"
+e2e_wait_for e2e_shows "$shots/red.png" 400,300 255,0,0 || e2e_fail "the show did not come round again"
 [ "$(e2e_wine "$testctl" info '#32770')" = none ] || e2e_fail "the box came again on the next pass"
 e2e_wine "$testctl" close WindowsScreenSaverClass
 e2e_wait_exit 5 || e2e_fail "still running after close"

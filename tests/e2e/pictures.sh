@@ -20,11 +20,8 @@ e2e_run "$show" /s
 e2e_wait_for e2e_wine "$testctl" info WindowsScreenSaverClass || e2e_fail "no saver window"
 
 background="16,32,64"
-# The window exists before it has painted: wait for the show's background.
-painted() {
-    e2e_screenshot "$shots/first.png" && [ "$(e2e_colours "$shots/first.png" 400,500)" = "$background" ]
-}
-e2e_wait_for painted || e2e_fail "the saver window never showed the show's background"
+e2e_wait_for e2e_shows "$shots/first.png" 400,500 "$background" ||
+    e2e_fail "the saver window never showed the show's background"
 names=(red green blue)
 colours=("255,0,0" "0,255,0" "0,0,255")
 # Inside each picture: its centre and two corners; just outside it.
