@@ -181,13 +181,11 @@ int APPLETPutVariable(APPLET* applet, const VALUE* variable, int index);
 int APPLETAssignVariable(APPLET* applet, uint32_t name, const VALUE* value);
 int APPLETPush(APPLET* applet, const VALUE* v);
 int APPLETPop(APPLET* applet, VALUE* out);
-// Pops the top of the stack into `out`; true when a value came off, even
-// when the line had recorded an error before (the pop then reports it).
-// The caller owns what came off.
-bool APPLETTakeTop(APPLET* applet, VALUE* out);
-// Releases what a value that left the stack still owns (a saved graphics
-// state or screen area); other values own nothing.
-void APPLETDropValue(APPLET* applet, const VALUE* v);
+// Pops a value that a built-in left on the stack for a later line (a do
+// or gosub marker, a saved graphics state or screen area): true when one
+// came off, even when the line had recorded an error before (which the pop
+// then reports). The caller owns what came off.
+bool APPLETPopSaved(APPLET* applet, VALUE* out);
 // Copies from `text` up to the first ',', ')' or the end of the line into
 // `out` (at least APPLET_LINE_BYTES + 1 bytes); returns the delimiter's
 // position.
@@ -209,6 +207,7 @@ void* APPLETAllocHeld(APPLET* applet, size_t bytes);
 void APPLETReleaseHeld(APPLET* applet, void* buffer);
 // The bytes a held buffer was allocated with.
 size_t APPLETHeldSize(const void* buffer);
-// Releases what a record left on the stack owns (a heap block or a GDI
-// object), as the end of the applet does.
+// Releases what a value that left the stack still owns (a saved graphics
+// state with its objects, a saved screen area); other values own nothing.
+// The end of the applet releases what is left on the stack the same way.
 void APPLETReleaseValue(APPLET* applet, const VALUE* v);

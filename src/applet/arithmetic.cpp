@@ -8,34 +8,15 @@
 
 namespace {
 
-constexpr ARGSPEC ONE{1, 1, "i"};
-constexpr ARGSPEC TWO{2, 2, "i"};
-
 int32_t Wrap(uint32_t bits) { return static_cast<int32_t>(bits); }
 
-// The calling pattern of the family: one or two integers in, one out.
+// The two integers of a binary built-in, the first converted first.
 template <typename Work>
-int Binary(APPLET* applet, Work work, int32_t fallback = 0)
+int32_t Binary(APPLETCALL& call, Work work)
 {
-    APPLETCALL call(applet, TWO);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(fallback);
     const int32_t a = call.Int(0);
     const int32_t b = call.Int(1);
-    return call.Result(work(applet, a, b));
-}
-
-template <typename Work>
-int Unary(APPLET* applet, Work work)
-{
-    APPLETCALL call(applet, ONE);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
-    return call.Result(work(applet, call.Int(0)));
+    return work(call.applet(), a, b);
 }
 
 // b as the divisor of div and mod: 0 records code 12 and divides by 1.
@@ -77,169 +58,168 @@ int32_t NextRandom()
 }  // namespace
 
 // abs(a); the magnitude of -2147483648 stays -2147483648.
-int APPLETAbs(APPLET* applet, HWND)
+int32_t APPLETAbs(APPLETCALL& call, HWND)
 {
-    return Unary(applet, [](APPLET*, int32_t a) { return a < 0 ? Wrap(0u - static_cast<uint32_t>(a)) : a; });
+    const int32_t a = call.Int(0);
+    return a < 0 ? Wrap(0u - static_cast<uint32_t>(a)) : a;
 }
 
-int APPLETAdd(APPLET* applet, HWND)
+int32_t APPLETAdd(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); });
 }
 
-int APPLETSubtract(APPLET* applet, HWND)
+int32_t APPLETSubtract(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); });
 }
 
-int APPLETMul(APPLET* applet, HWND)
+int32_t APPLETMul(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); });
 }
 
 // div(a, b), truncated toward zero; -2147483648 / -1 wraps to itself.
-int APPLETDiv(APPLET* applet, HWND)
+int32_t APPLETDiv(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET* applet, int32_t a, int32_t b) {
+    return Binary(call, [](APPLET* applet, int32_t a, int32_t b) {
         const int32_t d = Divisor(applet, b);
         return d == -1 ? Wrap(0u - static_cast<uint32_t>(a)) : a / d;
     });
 }
 
 // mod(a, b), with the sign of a; anything modulo -1 is 0.
-int APPLETMod(APPLET* applet, HWND)
+int32_t APPLETMod(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET* applet, int32_t a, int32_t b) {
+    return Binary(call, [](APPLET* applet, int32_t a, int32_t b) {
         const int32_t d = Divisor(applet, b);
         return d == -1 ? 0 : a % d;
     });
 }
 
-int APPLETPow(APPLET* applet, HWND)
+int32_t APPLETPow(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return Power(a, b); }, 1);
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return Power(a, b); });
 }
 
-int APPLETMax(APPLET* applet, HWND)
+int32_t APPLETMax(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a > b ? a : b; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a > b ? a : b; });
 }
 
-int APPLETMin(APPLET* applet, HWND)
+int32_t APPLETMin(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a < b ? a : b; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a < b ? a : b; });
 }
 
-int APPLETBitAnd(APPLET* applet, HWND)
+int32_t APPLETBitAnd(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a & b; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a & b; });
 }
 
-int APPLETBitOr(APPLET* applet, HWND)
+int32_t APPLETBitOr(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a | b; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a | b; });
 }
 
-int APPLETBitXor(APPLET* applet, HWND)
+int32_t APPLETBitXor(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a ^ b; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a ^ b; });
 }
 
 // shiftleft(a, n): by n modulo 32, zeros coming in.
-int APPLETShiftLeft(APPLET* applet, HWND)
+int32_t APPLETShiftLeft(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t n) { return Wrap(static_cast<uint32_t>(a) << (n & 31)); });
+    return Binary(call, [](APPLET*, int32_t a, int32_t n) { return Wrap(static_cast<uint32_t>(a) << (n & 31)); });
 }
 
 // shiftright(a, n): by n modulo 32, copies of the sign bit coming in.
-int APPLETShiftRight(APPLET* applet, HWND)
+int32_t APPLETShiftRight(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t n) {
+    return Binary(call, [](APPLET*, int32_t a, int32_t n) {
         const int s = n & 31;
         const uint32_t shifted = static_cast<uint32_t>(a) >> s;
         return Wrap(a < 0 && s ? shifted | ~(0xFFFFFFFFu >> s) : shifted);
     });
 }
 
-int APPLETAnd(APPLET* applet, HWND)
+int32_t APPLETAnd(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return (a && b) ? 1 : 0; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return (a && b) ? 1 : 0; });
 }
 
-int APPLETOr(APPLET* applet, HWND)
+int32_t APPLETOr(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return (a || b) ? 1 : 0; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return (a || b) ? 1 : 0; });
 }
 
-int APPLETNot(APPLET* applet, HWND)
+int32_t APPLETNot(APPLETCALL& call, HWND) { return call.Int(0) == 0 ? 1 : 0; }
+
+int32_t APPLETIsEqual(APPLETCALL& call, HWND)
 {
-    return Unary(applet, [](APPLET*, int32_t a) { return a == 0 ? 1 : 0; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a == b ? 1 : 0; });
 }
 
-int APPLETIsEqual(APPLET* applet, HWND)
+int32_t APPLETIsNotEqual(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a == b ? 1 : 0; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a != b ? 1 : 0; });
 }
 
-int APPLETIsNotEqual(APPLET* applet, HWND)
+int32_t APPLETIsGreaterThan(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a != b ? 1 : 0; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a > b ? 1 : 0; });
 }
 
-int APPLETIsGreaterThan(APPLET* applet, HWND)
+int32_t APPLETIsLessThan(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a > b ? 1 : 0; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a < b ? 1 : 0; });
 }
 
-int APPLETIsLessThan(APPLET* applet, HWND)
+int32_t APPLETIsGreaterThanOrEqualTo(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a < b ? 1 : 0; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a >= b ? 1 : 0; });
 }
 
-int APPLETIsGreaterThanOrEqualTo(APPLET* applet, HWND)
+int32_t APPLETIsLessThanOrEqualTo(APPLETCALL& call, HWND)
 {
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a >= b ? 1 : 0; });
-}
-
-int APPLETIsLessThanOrEqualTo(APPLET* applet, HWND)
-{
-    return Binary(applet, [](APPLET*, int32_t a, int32_t b) { return a <= b ? 1 : 0; });
+    return Binary(call, [](APPLET*, int32_t a, int32_t b) { return a <= b ? 1 : 0; });
 }
 
 // random(n): 0 for n = 0, else a fresh number modulo n, from 0 to one less
 // than the magnitude of n.
-int APPLETRandom(APPLET* applet, HWND)
+int32_t APPLETRandom(APPLETCALL& call, HWND)
 {
-    return Unary(applet, [](APPLET*, int32_t n) { return n == 0 ? 0 : NextRandom() % n; });
+    const int32_t n = call.Int(0);
+    return n == 0 ? 0 : NextRandom() % n;
 }
 
 namespace {
 
 const APPLETFUNCTION rows[] = {
-    Builtin("abs", APPLETAbs, ONE),
-    Builtin("add", APPLETAdd, TWO),
-    Builtin("sub", APPLETSubtract, TWO),
-    Builtin("mul", APPLETMul, TWO),
-    Builtin("div", APPLETDiv, TWO),
-    Builtin("mod", APPLETMod, TWO),
-    Builtin("pow", APPLETPow, TWO),
-    Builtin("max", APPLETMax, TWO),
-    Builtin("min", APPLETMin, TWO),
-    Builtin("bitand", APPLETBitAnd, TWO),
-    Builtin("bitor", APPLETBitOr, TWO),
-    Builtin("bitxor", APPLETBitXor, TWO),
-    Builtin("shiftleft", APPLETShiftLeft, TWO),
-    Builtin("shiftright", APPLETShiftRight, TWO),
-    Builtin("and", APPLETAnd, TWO),
-    Builtin("or", APPLETOr, TWO),
-    Builtin("not", APPLETNot, ONE),
-    Builtin("isequal", APPLETIsEqual, TWO),
-    Builtin("isnotequal", APPLETIsNotEqual, TWO),
-    Builtin("isgreaterthan", APPLETIsGreaterThan, TWO),
-    Builtin("islessthan", APPLETIsLessThan, TWO),
-    Builtin("isgreaterthanorequalto", APPLETIsGreaterThanOrEqualTo, TWO),
-    Builtin("islessthanorequalto", APPLETIsLessThanOrEqualTo, TWO),
-    Builtin("random", APPLETRandom, ONE),
+    Builtin("abs", APPLETAbs, ONE_INTEGER, 0, "abs(a): the magnitude of a"),
+    Builtin("add", APPLETAdd, TWO_INTEGERS, 0, "add(a, b): a + b"),
+    Builtin("sub", APPLETSubtract, TWO_INTEGERS, 0, "sub(a, b): a - b"),
+    Builtin("mul", APPLETMul, TWO_INTEGERS, 0, "mul(a, b): a times b"),
+    Builtin("div", APPLETDiv, TWO_INTEGERS, 0, "div(a, b): a / b, truncated toward zero; by 0 records code 12"),
+    Builtin("mod", APPLETMod, TWO_INTEGERS, 0, "mod(a, b): the remainder of a / b, with the sign of a"),
+    Builtin("pow", APPLETPow, TWO_INTEGERS, 1, "pow(a, b): a to the power b, its low 32 bits"),
+    Builtin("max", APPLETMax, TWO_INTEGERS, 0, "max(a, b): the greater"),
+    Builtin("min", APPLETMin, TWO_INTEGERS, 0, "min(a, b): the smaller"),
+    Builtin("bitand", APPLETBitAnd, TWO_INTEGERS, 0, "bitand(a, b): the bits set in both"),
+    Builtin("bitor", APPLETBitOr, TWO_INTEGERS, 0, "bitor(a, b): the bits set in either"),
+    Builtin("bitxor", APPLETBitXor, TWO_INTEGERS, 0, "bitxor(a, b): the bits set in one only"),
+    Builtin("shiftleft", APPLETShiftLeft, TWO_INTEGERS, 0, "shiftleft(a, n): a shifted left by n modulo 32"),
+    Builtin("shiftright", APPLETShiftRight, TWO_INTEGERS, 0, "shiftright(a, n): a shifted right by n modulo 32, keeping its sign"),
+    Builtin("and", APPLETAnd, TWO_INTEGERS, 0, "and(a, b): 1 when neither is 0"),
+    Builtin("or", APPLETOr, TWO_INTEGERS, 0, "or(a, b): 1 when either is not 0"),
+    Builtin("not", APPLETNot, ONE_INTEGER, 0, "not(a): 1 when a is 0"),
+    Builtin("isequal", APPLETIsEqual, TWO_INTEGERS, 0, "isequal(a, b): 1 when a = b"),
+    Builtin("isnotequal", APPLETIsNotEqual, TWO_INTEGERS, 0, "isnotequal(a, b): 1 when a differs from b"),
+    Builtin("isgreaterthan", APPLETIsGreaterThan, TWO_INTEGERS, 0, "isgreaterthan(a, b): 1 when a > b"),
+    Builtin("islessthan", APPLETIsLessThan, TWO_INTEGERS, 0, "islessthan(a, b): 1 when a < b"),
+    Builtin("isgreaterthanorequalto", APPLETIsGreaterThanOrEqualTo, TWO_INTEGERS, 0, "isgreaterthanorequalto(a, b): 1 when a >= b"),
+    Builtin("islessthanorequalto", APPLETIsLessThanOrEqualTo, TWO_INTEGERS, 0, "islessthanorequalto(a, b): 1 when a <= b"),
+    Builtin("random", APPLETRandom, ONE_INTEGER, 0, "random(n): a random number from 0 to one less than the magnitude of n"),
 };
 
 }  // namespace

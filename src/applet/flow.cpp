@@ -8,8 +8,6 @@ namespace {
 
 constexpr ARGSPEC LABEL_ONLY{1, 1, "l"};
 constexpr ARGSPEC CONDITION_AND_LABEL{2, 2, "il"};
-constexpr ARGSPEC NONE{0, 0, ""};
-constexpr ARGSPEC ONE_INTEGER{1, 1, "i"};
 
 // A slice of sleep: between slices the abort check runs.
 constexpr int32_t SLEEP_SLICE_MS = 100;
@@ -26,117 +24,77 @@ int32_t JumpTo(APPLET* applet, uint32_t label)
 
 }  // namespace
 
-// goto(:label): the label's line runs next.
-int APPLETGoTo(APPLET* applet, HWND)
-{
-    APPLETCALL call(applet, LABEL_ONLY);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
-    return call.Result(JumpTo(applet, call.Label(0)));
-}
+int32_t APPLETGoTo(APPLETCALL& call, HWND) { return JumpTo(call.applet(), call.Label(0)); }
 
-// if(c, :label): jumps when c is not 0; the label is looked up only then.
-int APPLETIf(APPLET* applet, HWND)
+// The label is looked up only when the condition holds.
+int32_t APPLETIf(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, CONDITION_AND_LABEL);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
     const int32_t condition = call.Int(0);
     const uint32_t label = call.Label(1);
     if (condition)
-        JumpTo(applet, label);
-    return call.Result(condition);
+        JumpTo(call.applet(), label);
+    return condition;
 }
 
-// gosub(:label): leaves a return marker, then jumps.
-int APPLETGoSub(APPLET* applet, HWND)
+int32_t APPLETGoSub(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, LABEL_ONLY);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
+    APPLET* applet = call.applet();
     const uint32_t label = call.Label(0);
     VALUE marker;
     APPLETMakeValue(&marker, VALUE_RETURN, applet->nextline, 0);
     APPLETPush(applet, &marker);
-    return call.Result(JumpTo(applet, label));
+    return JumpTo(applet, label);
 }
 
-// return(): back to the line after the gosub whose marker is on top.
-int APPLETReturn(APPLET* applet, HWND)
+// The marker comes off even when the count is refused; only an accepted
+// call with no error on its line jumps back.
+int32_t APPLETReturn(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, NONE);
-    if (call.Failed())
-        return call.Failed();
-    const bool accepted = call.Accepted();
+    APPLET* applet = call.applet();
     VALUE marker;
-    if (APPLETTakeTop(applet, &marker)) {
+    if (APPLETPopSaved(applet, &marker)) {
         if (!(marker.type & VALUE_RETURN)) {
             APPLETRecord(applet, APPLET_STACK_CORRUPTED);
-            APPLETDropValue(applet, &marker);
-        } else if (accepted && applet->errorcode == APPLET_OK)
+            APPLETReleaseValue(applet, &marker);
+        } else if (call.CountAccepted() && applet->errorcode == APPLET_OK)
             applet->nextline = APPLETGetIntFromValue(&marker);
     }
-    return call.Result(1);
+    return 1;
 }
 
-// do(): leaves a loop marker naming the line after it.
-int APPLETDo(APPLET* applet, HWND)
+int32_t APPLETDo(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, NONE);
-    if (call.Failed())
-        return call.Failed();
-    call.Accepted();
+    APPLET* applet = call.applet();
     VALUE marker;
     APPLETMakeValue(&marker, VALUE_DO, applet->nextline, 0);
     APPLETPush(applet, &marker);
-    return call.Result(1);
+    return 1;
 }
 
-// while(c): takes the loop marker; while c is not 0 the do line runs again.
-int APPLETWhile(APPLET* applet, HWND)
+int32_t APPLETWhile(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, ONE_INTEGER);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
+    APPLET* applet = call.applet();
     const int32_t condition = call.Int(0);
     VALUE marker;
-    if (APPLETTakeTop(applet, &marker)) {
+    if (APPLETPopSaved(applet, &marker)) {
         if (!(marker.type & VALUE_DO)) {
             APPLETRecord(applet, APPLET_WHILE_BEFORE_DO);
-            APPLETDropValue(applet, &marker);
+            APPLETReleaseValue(applet, &marker);
         } else if (condition && applet->errorcode == APPLET_OK)
             applet->nextline = APPLETGetIntFromValue(&marker) - 1;
     }
-    return call.Result(condition);
+    return condition;
 }
 
-// end(): the applet stops as if its last line had run.
-int APPLETFunctionEnd(APPLET* applet, HWND)
+int32_t APPLETFunctionEnd(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, NONE);
-    if (call.Failed())
-        return call.Failed();
-    if (call.Accepted())
-        applet->errorcode = APPLET_STOP;
-    return call.Result(1);
+    call.applet()->errorcode = APPLET_STOP;
+    return 1;
 }
 
-// sleep(ms): waits in slices, ending early on input or when the window goes.
-int APPLETSleep(APPLET* applet, HWND window)
+// Waits in slices, with the abort check between them.
+int32_t APPLETSleep(APPLETCALL& call, HWND window)
 {
-    APPLETCALL call(applet, ONE_INTEGER);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
     int32_t left = call.Int(0);
     if (left < 0)
         left = 0;
@@ -149,20 +107,21 @@ int APPLETSleep(APPLET* applet, HWND window)
         host->sleep(SLEEP_SLICE_MS);
         left -= SLEEP_SLICE_MS;
     }
-    return call.Result(1);
+    return 1;
 }
 
 namespace {
 
 const APPLETFUNCTION rows[] = {
-    Builtin("goto", APPLETGoTo, LABEL_ONLY),
-    Builtin("if", APPLETIf, CONDITION_AND_LABEL),
-    Builtin("gosub", APPLETGoSub, LABEL_ONLY),
-    Builtin("return", APPLETReturn, NONE),
-    Builtin("do", APPLETDo, NONE),
-    Builtin("while", APPLETWhile, ONE_INTEGER),
-    Builtin("end", APPLETFunctionEnd, NONE),
-    Builtin("sleep", APPLETSleep, ONE_INTEGER),
+    Builtin("goto", APPLETGoTo, LABEL_ONLY, 0, "goto(:label): the label's line runs next"),
+    Builtin("if", APPLETIf, CONDITION_AND_LABEL, 0, "if(c, :label): jumps to the label when c is not 0"),
+    Builtin("gosub", APPLETGoSub, LABEL_ONLY, 0, "gosub(:label): leaves a return marker, then jumps"),
+    Builtin("return", APPLETReturn, NO_ARGUMENTS, 1, "return(): back to the line after the gosub whose marker is on top",
+            BUILTIN_WORKS_WHEN_REFUSED),
+    Builtin("do", APPLETDo, NO_ARGUMENTS, 1, "do(): leaves a loop marker naming the line after it", BUILTIN_WORKS_WHEN_REFUSED),
+    Builtin("while", APPLETWhile, ONE_INTEGER, 0, "while(c): takes the loop marker; while c is not 0 the do line runs again"),
+    Builtin("end", APPLETFunctionEnd, NO_ARGUMENTS, 1, "end(): the applet stops as if its last line had run"),
+    Builtin("sleep", APPLETSleep, ONE_INTEGER, 0, "sleep(ms): waits, ending early on input or when the window goes"),
 };
 
 }  // namespace

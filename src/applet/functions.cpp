@@ -49,6 +49,16 @@ const APPLETFUNCTION* FindAppletFunction(const char* name, size_t length)
     return nullptr;
 }
 
+int APPLETRunBuiltin(APPLET* applet, HWND window, const APPLETFUNCTION& row)
+{
+    APPLETCALL call(applet, row.args);
+    if (call.Failed())
+        return call.Failed();
+    if (!call.Accepted() && !(row.flags & BUILTIN_WORKS_WHEN_REFUSED))
+        return call.Result(row.refused);
+    return call.Result(row.handler(call, window));
+}
+
 APPLETCALL::APPLETCALL(APPLET* applet, const ARGSPEC& spec) : applet_(applet), spec_(spec)
 {
     VALUE frame;
@@ -86,17 +96,17 @@ APPLETCALL::~APPLETCALL()
     // The arguments left the stack: a saved state or area among them
     // (a nested save's result position) would be lost otherwise.
     for (int i = 0; i < count_; ++i)
-        APPLETDropValue(applet_, &args_[i]);
+        APPLETReleaseValue(applet_, &args_[i]);
     if (args_ != inline_)
         HeapRelease(args_);
 }
 
 bool APPLETCALL::Accepted()
 {
-    if (ArgumentCountAccepted(spec_, count_))
-        return true;
-    APPLETRecord(applet_, APPLET_ARGUMENT_COUNT);
-    return false;
+    accepted_ = ArgumentCountAccepted(spec_, count_);
+    if (!accepted_)
+        APPLETRecord(applet_, APPLET_ARGUMENT_COUNT);
+    return accepted_;
 }
 
 int32_t APPLETCALL::Int(int index, int32_t fallback)

@@ -1,6 +1,9 @@
-// The built-in table `function`: every built-in by its script name, its
-// handler, and the argument counts and kinds it accepts. The rows come from
-// one file per family; the interpreter and the linter read the same table.
+// The built-in table `function`: one row per built-in, the one description
+// of it: its script name, its handler, the argument counts and kinds it
+// accepts, its result when the count is refused, and what it does. The rows
+// come from one file per family; the interpreter and the linter read the same
+// table, and the dispatcher runs the argument protocol for every row, so that
+// a handler does only its own work.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +12,11 @@
 
 #include "applet/applet.h"
 
-using APPLETHANDLER = int (*)(APPLET* applet, HWND window);
+class APPLETCALL;
+
+// A built-in's own work on arguments the protocol has taken: the result it
+// gives (returnvalue), with any error recorded in the applet.
+using APPLETHANDLER = int32_t (*)(APPLETCALL& call, HWND window);
 
 // The kinds of argument, one letter per position; positions beyond the last
 // letter take the last one.
@@ -28,16 +35,33 @@ struct ARGSPEC {
 
 constexpr int16_t ANY_COUNT = -1;
 
+// The argument lists that several families share.
+constexpr ARGSPEC NO_ARGUMENTS{0, 0, ""};
+constexpr ARGSPEC ONE_INTEGER{1, 1, "i"};
+constexpr ARGSPEC TWO_INTEGERS{2, 2, "i"};
+constexpr ARGSPEC THREE_INTEGERS{3, 3, "i"};
+constexpr ARGSPEC FOUR_INTEGERS{4, 4, "i"};
+constexpr ARGSPEC SIX_INTEGERS{6, 6, "i"};
+
 // The kind of argument `index` (0 for a spec without kinds).
 char ArgumentKind(const ARGSPEC& spec, int index);
 // True when the row accepts `count` arguments.
 bool ArgumentCountAccepted(const ARGSPEC& spec, int count);
+
+// How a row meets a count it does not accept: code 11 is recorded either
+// way; the built-in then skips its work and gives its `refused` result, or,
+// with this flag, does its work all the same (the handler can ask
+// APPLETCALL::CountAccepted).
+constexpr uint32_t BUILTIN_WORKS_WHEN_REFUSED = 0x1;
 
 struct APPLETFUNCTION {
     const char* name;
     size_t length;
     APPLETHANDLER handler;
     ARGSPEC args;
+    int32_t refused;       // the result when the count is refused
+    uint32_t flags;        // BUILTIN_WORKS_WHEN_REFUSED
+    const char* summary;   // what it does, in one line
 };
 
 constexpr size_t NameLength(const char* name)
@@ -48,9 +72,10 @@ constexpr size_t NameLength(const char* name)
     return n;
 }
 
-constexpr APPLETFUNCTION Builtin(const char* name, APPLETHANDLER handler, ARGSPEC args)
+constexpr APPLETFUNCTION Builtin(const char* name, APPLETHANDLER handler, ARGSPEC args, int32_t refused,
+                                 const char* summary, uint32_t flags = 0)
 {
-    return APPLETFUNCTION{name, NameLength(name), handler, args};
+    return APPLETFUNCTION{name, NameLength(name), handler, args, refused, flags, summary};
 }
 
 // The rows of one family.
@@ -73,6 +98,9 @@ extern const APPLETFAMILY appletSoundFunctions;
 const std::vector<APPLETFUNCTION>& AppletFunctions();
 // The row of that name, or none.
 const APPLETFUNCTION* FindAppletFunction(const char* name, size_t length);
+// Runs one built-in by its row: the argument protocol, the handler, the
+// result; returns the code the evaluator records.
+int APPLETRunBuiltin(APPLET* applet, HWND window, const APPLETFUNCTION& row);
 
 // The arguments of one call, taken by the protocol every built-in shares:
 // the call frame is popped first, then its arguments, so that Arg(0) is the
@@ -92,6 +120,8 @@ public:
     int Count() const { return count_; }
     // Records code 11 when the count is not one the built-in accepts.
     bool Accepted();
+    // What the last Accepted said.
+    bool CountAccepted() const { return accepted_; }
     const VALUE& Arg(int index) const { return args_[index]; }
 
     int32_t Int(int index, int32_t fallback = 0);
@@ -114,6 +144,7 @@ private:
     const ARGSPEC& spec_;
     int failed_ = 0;
     int count_ = 0;
+    bool accepted_ = false;
     VALUE inline_[INLINE_ARGUMENTS];
     VALUE* args_ = inline_;
 };

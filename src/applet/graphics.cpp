@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <string>
-#include <vector>
 
 #include "applet/drawing.h"
 #include "applet/functions.h"
+#include "platform/guards.h"
 #include "show/format.h"
 #include "show/limits.h"
 
@@ -16,10 +15,6 @@ namespace {
 
 constexpr ARGSPEC PRINT{1, ANY_COUNT, "*"};
 constexpr ARGSPEC SET_FONT{5, ANY_COUNT, "siiiii*"};
-constexpr ARGSPEC TWO{2, 2, "i"};
-constexpr ARGSPEC ONE{1, 1, "i"};
-constexpr ARGSPEC THREE{3, 3, "i"};
-constexpr ARGSPEC NONE{0, 0, ""};
 constexpr ARGSPEC TEXT{1, 1, "s"};
 constexpr ARGSPEC PARAGRAPH{5, 6, "siiiii"};
 constexpr ARGSPEC OPTIONAL_COLOUR{0, 1, "i"};
@@ -57,65 +52,45 @@ int MarkedLength(const char* text)
     return marker ? static_cast<int>(marker - text) : 0;
 }
 
-// The built-ins without arguments: given some, they record code 11 and do
-// their work all the same.
-template <typename Work>
-int NoArguments(APPLET* applet, Work work)
-{
-    APPLETCALL call(applet, NONE);
-    if (call.Failed())
-        return call.Failed();
-    call.Accepted();
-    return call.Result(work(applet));
-}
-
-// One integer in, state changed, 1 out.
-template <typename Work>
-int Setter(APPLET* applet, Work work)
-{
-    APPLETCALL call(applet, ONE);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
-    work(applet, call.Int(0));
-    return call.Result(1);
-}
-
 // The width or height of a text measured as one line in the window's own
 // font; 0 without a text.
-int Measure(APPLET* applet, HWND window, bool depth)
+int32_t Measure(APPLETCALL& call, HWND window, bool depth)
 {
-    APPLETCALL call(applet, TEXT);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
     const char* text = call.Str(0);
     if (text == nullptr)
-        return call.Result(0);
+        return 0;
     int width = 0, height = 0;
     appletHost->measure(window, text, static_cast<int>(APPLETGetStringLength(text)), &width, &height);
-    return call.Result(depth ? height : width);
+    return depth ? height : width;
 }
+
+// The decimal text of an integer argument.
+struct NUMBERTEXT {
+    char digits[16];
+};
 
 }  // namespace
 
-// print(anything...): each argument drawn after the one before from the
-// current position, which moves along; the characters drawn.
-int APPLETFunctionPrint(APPLET* applet, HWND window)
+// Each argument drawn after the one before from the current position, which
+// moves along; the result is the characters drawn.
+int32_t APPLETFunctionPrint(APPLETCALL& call, HWND window)
 {
-    APPLETCALL call(applet, PRINT);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
-    std::vector<std::string> numbers(static_cast<size_t>(call.Count()));
-    std::vector<APPLETTEXTPIECE> pieces(static_cast<size_t>(call.Count()));
+    APPLET* applet = call.applet();
+    const size_t count = static_cast<size_t>(call.Count());
+    HeapGuard pieceMemory(HeapAllocZeroed(count * sizeof(APPLETTEXTPIECE)));
+    HeapGuard numberMemory(HeapAllocZeroed(count * sizeof(NUMBERTEXT)));
+    HeapGuard endMemory(HeapAllocZeroed(count * sizeof(POINT)));
+    auto* pieces = static_cast<APPLETTEXTPIECE*>(pieceMemory.get());
+    auto* numbers = static_cast<NUMBERTEXT*>(numberMemory.get());
+    auto* ends = static_cast<POINT*>(endMemory.get());
+    if (pieces == nullptr || numbers == nullptr || ends == nullptr) {
+        APPLETRecord(applet, APPLET_NO_MEMORY);
+        return 0;
+    }
     int drawn = 0;
     for (int i = 0; i < call.Count(); ++i) {
         const VALUE& v = call.Arg(i);
-        APPLETTEXTPIECE& piece = pieces[static_cast<size_t>(i)];
+        APPLETTEXTPIECE& piece = pieces[i];
         piece = APPLETTEXTPIECE{"", 0};
         if (v.type & (VALUE_STRING | VALUE_STRINGREF)) {
             if (const char* text = call.Str(i))
@@ -125,34 +100,28 @@ int APPLETFunctionPrint(APPLET* applet, HWND window)
             if ((v.type & VALUE_INTREF) &&
                 APPLETFindVariable(applet, &variable, static_cast<uint32_t>(v.value)) != APPLET_OK)
                 continue;
-            numbers[static_cast<size_t>(i)] = std::to_string(APPLETGetIntFromValue(&variable));
-            piece = APPLETTEXTPIECE{numbers[static_cast<size_t>(i)].c_str(),
-                                    static_cast<int>(numbers[static_cast<size_t>(i)].size())};
+            char* digits = numbers[i].digits;
+            std::snprintf(digits, sizeof numbers[i].digits, "%d", APPLETGetIntFromValue(&variable));
+            piece = APPLETTEXTPIECE{digits, static_cast<int>(std::strlen(digits))};
         } else {
             APPLETRecord(applet, APPLET_BAD_VALUE);
         }
         drawn += piece.length;
     }
     const APPLETTEXTSTYLE style = TextStyle(applet);
-    std::vector<POINT> ends(pieces.size());
-    appletHost->print(window, &style, OffsetX(applet, applet->xpos), OffsetY(applet, applet->ypos), pieces.data(),
-                      static_cast<int>(pieces.size()), ends.data());
-    if (!ends.empty()) {
-        applet->xpos = Coordinate(static_cast<int64_t>(ends.back().x) - applet->xoffset);
-        applet->ypos = Coordinate(static_cast<int64_t>(ends.back().y) - applet->yoffset);
+    appletHost->print(window, &style, OffsetX(applet, applet->xpos), OffsetY(applet, applet->ypos), pieces,
+                      static_cast<int>(count), ends);
+    if (count > 0) {
+        applet->xpos = Coordinate(static_cast<int64_t>(ends[count - 1].x) - applet->xoffset);
+        applet->ypos = Coordinate(static_cast<int64_t>(ends[count - 1].y) - applet->yoffset);
     }
-    return call.Result(drawn);
+    return drawn;
 }
 
-// setfont(name, height, bold, italic, underline[, angle]): a new font; the
-// face is "ARIAL" when the name is not a text, the angle in degrees.
-int APPLETSetFont(APPLET* applet, HWND)
+// The face is "ARIAL" when the name is not a text; the angle in degrees.
+int32_t APPLETSetFont(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, SET_FONT);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
+    APPLET* applet = call.applet();
     char face[FACE_BYTES] = "ARIAL";
     if (const char* name = call.Str(0))
         APPLETGetStringFromString(face, sizeof face, name);
@@ -165,121 +134,72 @@ int APPLETSetFont(APPLET* applet, HWND)
     Replace(reinterpret_cast<HGDIOBJ*>(&applet->font),
             appletHost->createFont(height, escapement, bold ? FONT_WEIGHT_BOLD : FONT_WEIGHT_NORMAL, italic,
                                    underline, face));
-    return call.Result(1);
+    return 1;
 }
 
-int APPLETSetPosition(APPLET* applet, HWND)
+int32_t APPLETSetPosition(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, TWO);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
     const int32_t x = call.Int(0);
     const int32_t y = call.Int(1);
-    applet->xpos = x;
-    applet->ypos = y;
-    return call.Result(1);
+    call.applet()->xpos = x;
+    call.applet()->ypos = y;
+    return 1;
 }
 
-int APPLETSetTextForeColour(APPLET* applet, HWND)
+int32_t APPLETSetTextForeColour(APPLETCALL& call, HWND)
 {
-    return Setter(applet, [](APPLET* a, int32_t colour) { a->textforecolour = static_cast<COLORREF>(colour); });
+    call.applet()->textforecolour = static_cast<COLORREF>(call.Int(0));
+    return 1;
 }
 
-int APPLETSetTextBackColour(APPLET* applet, HWND)
+int32_t APPLETSetTextBackColour(APPLETCALL& call, HWND)
 {
-    return Setter(applet, [](APPLET* a, int32_t colour) { a->textbackcolour = static_cast<COLORREF>(colour); });
+    call.applet()->textbackcolour = static_cast<COLORREF>(call.Int(0));
+    return 1;
 }
 
-int APPLETSetTextTransparent(APPLET* applet, HWND)
+int32_t APPLETSetTextTransparent(APPLETCALL& call, HWND)
 {
-    return Setter(applet, [](APPLET* a, int32_t flag) { a->textmode = flag ? TEXT_TRANSPARENT_MODE : TEXT_OPAQUE_MODE; });
+    call.applet()->textmode = call.Int(0) ? TEXT_TRANSPARENT_MODE : TEXT_OPAQUE_MODE;
+    return 1;
 }
 
-// makecolor(red, green, blue): each masked to 8 bits.
-int APPLETMakeColour(APPLET* applet, HWND)
+int32_t APPLETMakeColour(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, THREE);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
     const int32_t red = call.Int(0);
     const int32_t green = call.Int(1);
     const int32_t blue = call.Int(2);
-    return call.Result((red & 255) | (green & 255) << 8 | (blue & 255) << 16);
+    return (red & 255) | (green & 255) << 8 | (blue & 255) << 16;
 }
 
-// getfixedcolor(index): entry index (0 to 255) of the standard palette.
-int APPLETGetFixedColour(APPLET* applet, HWND)
+int32_t APPLETGetFixedColour(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, ONE);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
     int32_t index = call.Int(0);
     index = index < 0 ? 0 : index > 255 ? 255 : index;
     const int red = EIGHT_LEVELS[index / 32], green = EIGHT_LEVELS[(index / 4) % 8], blue = FOUR_LEVELS[index % 4];
-    return call.Result(red | green << 8 | blue << 16);
+    return red | green << 8 | blue << 16;
 }
 
-// getsyscolor(index): the system's colour; indexes above 24 take 24.
-int APPLETGetSysColour(APPLET* applet, HWND)
+int32_t APPLETGetSysColour(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, ONE);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
     const int32_t index = call.Int(0);
-    return call.Result(static_cast<int32_t>(appletHost->sysColour(index > SYSTEM_COLOUR_LAST ? SYSTEM_COLOUR_LAST : index)));
+    return static_cast<int32_t>(appletHost->sysColour(index > SYSTEM_COLOUR_LAST ? SYSTEM_COLOUR_LAST : index));
 }
 
-int APPLETGetSaverColour(APPLET* applet, HWND)
-{
-    return NoArguments(applet, [](APPLET* a) { return static_cast<int32_t>(a->savercolour); });
-}
+int32_t APPLETGetSaverColour(APPLETCALL& call, HWND) { return static_cast<int32_t>(call.applet()->savercolour); }
+int32_t APPLETGetScreenWide(APPLETCALL&, HWND) { return GetSystemMetrics(SM_CXSCREEN); }
+int32_t APPLETGetScreenDeep(APPLETCALL&, HWND) { return GetSystemMetrics(SM_CYSCREEN); }
+int32_t APPLETGetScreenBits(APPLETCALL&, HWND window) { return appletHost->screenBits(window); }
+int32_t APPLETGetHorizontalPosition(APPLETCALL& call, HWND) { return call.applet()->xpos; }
+int32_t APPLETGetVerticalPosition(APPLETCALL& call, HWND) { return call.applet()->ypos; }
+int32_t APPLETGetTextLength(APPLETCALL& call, HWND window) { return Measure(call, window, false); }
+int32_t APPLETGetTextDepth(APPLETCALL& call, HWND window) { return Measure(call, window, true); }
 
-int APPLETGetScreenWide(APPLET* applet, HWND)
+// The text is laid out in a box of the width, its margin filled (unless the
+// text is transparent), then drawn.
+int32_t APPLETParagraphText(APPLETCALL& call, HWND window)
 {
-    return NoArguments(applet, [](APPLET*) { return GetSystemMetrics(SM_CXSCREEN); });
-}
-
-int APPLETGetScreenDeep(APPLET* applet, HWND)
-{
-    return NoArguments(applet, [](APPLET*) { return GetSystemMetrics(SM_CYSCREEN); });
-}
-
-int APPLETGetScreenBits(APPLET* applet, HWND window)
-{
-    return NoArguments(applet, [window](APPLET*) { return appletHost->screenBits(window); });
-}
-
-int APPLETGetHorizontalPosition(APPLET* applet, HWND)
-{
-    return NoArguments(applet, [](APPLET* a) { return a->xpos; });
-}
-
-int APPLETGetVerticalPosition(APPLET* applet, HWND)
-{
-    return NoArguments(applet, [](APPLET* a) { return a->ypos; });
-}
-
-int APPLETGetTextLength(APPLET* applet, HWND window) { return Measure(applet, window, false); }
-int APPLETGetTextDepth(APPLET* applet, HWND window) { return Measure(applet, window, true); }
-
-// paragraphtext(text, x, y, width, alignment[, margin]): the text wrapped in
-// a box of the width, laid out, its margin filled (unless the text is
-// transparent), then drawn; the height taken, margins included, or 0.
-int APPLETParagraphText(APPLET* applet, HWND window)
-{
-    APPLETCALL call(applet, PARAGRAPH);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
+    APPLET* applet = call.applet();
     const char* text = call.Str(0);
     const int32_t x = call.Int(1);
     const int32_t y = call.Int(2);
@@ -287,7 +207,7 @@ int APPLETParagraphText(APPLET* applet, HWND window)
     const int32_t alignment = call.Int(4);
     const int32_t margin = call.Int(5, 0);
     if (text == nullptr)
-        return call.Result(0);
+        return 0;
     if (width < PARAGRAPH_MIN_WIDTH)
         width = PARAGRAPH_MIN_WIDTH;
     const unsigned flags = static_cast<unsigned>(alignment & 3) | DT_WORDBREAK_FLAG | DT_NOPREFIX_FLAG;
@@ -302,25 +222,21 @@ int APPLETParagraphText(APPLET* applet, HWND window)
     }
     const APPLETTEXTSTYLE style = TextStyle(applet);
     if (!appletHost->drawText(window, &style, &box, flags, text, length))
-        return call.Result(0);
-    return call.Result(Coordinate(static_cast<int64_t>(box.bottom) - box.top + 2 * static_cast<int64_t>(margin)));
+        return 0;
+    return Coordinate(static_cast<int64_t>(box.bottom) - box.top + 2 * static_cast<int64_t>(margin));
 }
 
-// savegraphicstate(): the font, pen and brush go onto the stack with the
-// settings; the applet draws on with copies of them.
-int APPLETSaveGraphicState(APPLET* applet, HWND)
+// The applet draws on with copies of the objects it saved.
+int32_t APPLETSaveGraphicState(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, NONE);
-    if (call.Failed())
-        return call.Failed();
-    call.Accepted();
+    APPLET* applet = call.applet();
     if (applet->savedstates >= APPLET_MAX_SAVED_STATES) {
         APPLETRecord(applet, APPLET_NO_MEMORY);
-        return call.Result(1);
+        return 1;
     }
     auto* state = static_cast<GRAPHICSTATE*>(APPLETAllocHeld(applet, sizeof(GRAPHICSTATE)));
     if (state == nullptr)
-        return call.Result(1);
+        return 1;
     const APPLETHOST* host = appletHost;
     *state = GRAPHICSTATE{applet->font,           applet->pen,           applet->brush,
                           applet->xpos,           applet->ypos,          applet->textforecolour,
@@ -345,33 +261,29 @@ int APPLETSaveGraphicState(APPLET* applet, HWND)
         applet->pen = state->pen;
         applet->brush = state->brush;
         APPLETReleaseHeld(applet, state);
-        return call.Result(1);
+        return 1;
     }
     ++applet->savedstates;
-    return call.Result(1);
+    return 1;
 }
 
-// restoregraphicstate(): the state on top of the stack comes back.
-int APPLETRestoreGraphicState(APPLET* applet, HWND)
+int32_t APPLETRestoreGraphicState(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, NONE);
-    if (call.Failed())
-        return call.Failed();
-    call.Accepted();
+    APPLET* applet = call.applet();
     VALUE saved;
-    if (!APPLETTakeTop(applet, &saved))
-        return call.Result(1);
+    if (!APPLETPopSaved(applet, &saved))
+        return 1;
     if (!(saved.type & VALUE_GSTATE)) {
         // The record is lost, and with it whatever it owned.
         APPLETRecord(applet, APPLET_STACK_CORRUPTED);
         APPLETReleaseValue(applet, &saved);
-        return call.Result(1);
+        return 1;
     }
     auto* state = reinterpret_cast<GRAPHICSTATE*>(saved.value);
     --applet->savedstates;
     if (state == nullptr) {
         APPLETRecord(applet, APPLET_NO_MEMORY);
-        return call.Result(1);
+        return 1;
     }
     const APPLETHOST* host = appletHost;
     auto take = [host](HGDIOBJ* current, HGDIOBJ saved) {
@@ -390,87 +302,82 @@ int APPLETRestoreGraphicState(APPLET* applet, HWND)
     applet->xoffset = state->xoffset;
     applet->yoffset = state->yoffset;
     APPLETReleaseHeld(applet, state);
-    return call.Result(1);
+    return 1;
 }
 
-int APPLETSetDrawingOffset(APPLET* applet, HWND)
+int32_t APPLETSetDrawingOffset(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, TWO);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
     const int32_t dx = call.Int(0);
     const int32_t dy = call.Int(1);
-    applet->xoffset = dx;
-    applet->yoffset = dy;
-    return call.Result(1);
+    call.applet()->xoffset = dx;
+    call.applet()->yoffset = dy;
+    return 1;
 }
 
-int APPLETSetBrushColour(APPLET* applet, HWND)
+int32_t APPLETSetBrushColour(APPLETCALL& call, HWND)
 {
-    return Setter(applet, [](APPLET* a, int32_t colour) {
-        Replace(reinterpret_cast<HGDIOBJ*>(&a->brush), appletHost->createBrush(static_cast<COLORREF>(colour)));
-    });
+    const auto colour = static_cast<COLORREF>(call.Int(0));
+    Replace(reinterpret_cast<HGDIOBJ*>(&call.applet()->brush), appletHost->createBrush(colour));
+    return 1;
 }
 
-// setpencolor(colour, width): a new pen drawn inside the frame of a shape.
-int APPLETSetPenColour(APPLET* applet, HWND)
+// The pen draws inside the frame of a shape.
+int32_t APPLETSetPenColour(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, TWO);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
     const int32_t colour = call.Int(0);
     const int32_t width = call.Int(1, 1);
-    Replace(reinterpret_cast<HGDIOBJ*>(&applet->pen),
+    Replace(reinterpret_cast<HGDIOBJ*>(&call.applet()->pen),
             appletHost->createPen(PEN_INSIDEFRAME, width, static_cast<COLORREF>(colour)));
-    return call.Result(1);
+    return 1;
 }
 
-// clearscreen([colour]): the whole window in the colour (the saver's by
-// default); the animations that end with their slide end.
-int APPLETClearScreen(APPLET* applet, HWND window)
+// The animations that end with their slide end too.
+int32_t APPLETClearScreen(APPLETCALL& call, HWND window)
 {
-    APPLETCALL call(applet, OPTIONAL_COLOUR);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
+    APPLET* applet = call.applet();
     const auto colour = static_cast<COLORREF>(call.Int(0, static_cast<int32_t>(applet->savercolour)));
     appletHost->fill(window, nullptr, colour, PaletteDisplay());
     appletHost->endAnimations(window, ANIM_ENDS_WITH_SLIDE);
-    return call.Result(1);
+    return 1;
 }
 
 namespace {
 
+// Built-ins without arguments, given some, record code 11 and do their work
+// all the same.
+constexpr uint32_t ANYWAY = BUILTIN_WORKS_WHEN_REFUSED;
+
 const APPLETFUNCTION rows[] = {
-    Builtin("print", APPLETFunctionPrint, PRINT),
-    Builtin("setfont", APPLETSetFont, SET_FONT),
-    Builtin("setposition", APPLETSetPosition, TWO),
-    Builtin("settextforecolor", APPLETSetTextForeColour, ONE),
-    Builtin("settextbackcolor", APPLETSetTextBackColour, ONE),
-    Builtin("settexttransparent", APPLETSetTextTransparent, ONE),
-    Builtin("makecolor", APPLETMakeColour, THREE),
-    Builtin("getfixedcolor", APPLETGetFixedColour, ONE),
-    Builtin("getsyscolor", APPLETGetSysColour, ONE),
-    Builtin("getsavercolor", APPLETGetSaverColour, NONE),
-    Builtin("getscreenwidth", APPLETGetScreenWide, NONE),
-    Builtin("getscreendepth", APPLETGetScreenDeep, NONE),
-    Builtin("getscreenbits", APPLETGetScreenBits, NONE),
-    Builtin("gethorizontalpos", APPLETGetHorizontalPosition, NONE),
-    Builtin("getverticalpos", APPLETGetVerticalPosition, NONE),
-    Builtin("gettextlength", APPLETGetTextLength, TEXT),
-    Builtin("gettextdepth", APPLETGetTextDepth, TEXT),
-    Builtin("paragraphtext", APPLETParagraphText, PARAGRAPH),
-    Builtin("savegraphicstate", APPLETSaveGraphicState, NONE),
-    Builtin("restoregraphicstate", APPLETRestoreGraphicState, NONE),
-    Builtin("setdrawingoffset", APPLETSetDrawingOffset, TWO),
-    Builtin("setbrushcolor", APPLETSetBrushColour, ONE),
-    Builtin("setpencolor", APPLETSetPenColour, TWO),
-    Builtin("clearscreen", APPLETClearScreen, OPTIONAL_COLOUR),
+    Builtin("print", APPLETFunctionPrint, PRINT, 0,
+            "print(anything...): each argument drawn from the current position, which moves along"),
+    Builtin("setfont", APPLETSetFont, SET_FONT, 1, "setfont(name, height, bold, italic, underline[, angle]): a new font"),
+    Builtin("setposition", APPLETSetPosition, TWO_INTEGERS, 1, "setposition(x, y): the current position"),
+    Builtin("settextforecolor", APPLETSetTextForeColour, ONE_INTEGER, 1, "settextforecolor(colour): the colour of text"),
+    Builtin("settextbackcolor", APPLETSetTextBackColour, ONE_INTEGER, 1, "settextbackcolor(colour): the colour behind text"),
+    Builtin("settexttransparent", APPLETSetTextTransparent, ONE_INTEGER, 1,
+            "settexttransparent(flag): text drawn without its background when the flag is not 0"),
+    Builtin("makecolor", APPLETMakeColour, THREE_INTEGERS, 0, "makecolor(red, green, blue): the colour, each part masked to 8 bits"),
+    Builtin("getfixedcolor", APPLETGetFixedColour, ONE_INTEGER, 0, "getfixedcolor(index): entry 0 to 255 of the standard palette"),
+    Builtin("getsyscolor", APPLETGetSysColour, ONE_INTEGER, 0, "getsyscolor(index): the system's colour; indexes above 24 take 24"),
+    Builtin("getsavercolor", APPLETGetSaverColour, NO_ARGUMENTS, 0, "getsavercolor(): the show's background colour", ANYWAY),
+    Builtin("getscreenwidth", APPLETGetScreenWide, NO_ARGUMENTS, 0, "getscreenwidth(): the screen's width in pixels", ANYWAY),
+    Builtin("getscreendepth", APPLETGetScreenDeep, NO_ARGUMENTS, 0, "getscreendepth(): the screen's height in pixels", ANYWAY),
+    Builtin("getscreenbits", APPLETGetScreenBits, NO_ARGUMENTS, 0, "getscreenbits(): the display's bits per pixel", ANYWAY),
+    Builtin("gethorizontalpos", APPLETGetHorizontalPosition, NO_ARGUMENTS, 0, "gethorizontalpos(): the current x", ANYWAY),
+    Builtin("getverticalpos", APPLETGetVerticalPosition, NO_ARGUMENTS, 0, "getverticalpos(): the current y", ANYWAY),
+    Builtin("gettextlength", APPLETGetTextLength, TEXT, 0, "gettextlength(s): the text's width as one line"),
+    Builtin("gettextdepth", APPLETGetTextDepth, TEXT, 0, "gettextdepth(s): the text's height as one line"),
+    Builtin("paragraphtext", APPLETParagraphText, PARAGRAPH, 0,
+            "paragraphtext(text, x, y, width, alignment[, margin]): wrapped text; the height taken, or 0"),
+    Builtin("savegraphicstate", APPLETSaveGraphicState, NO_ARGUMENTS, 1,
+            "savegraphicstate(): the font, pen, brush and settings go onto the stack", ANYWAY),
+    Builtin("restoregraphicstate", APPLETRestoreGraphicState, NO_ARGUMENTS, 1,
+            "restoregraphicstate(): the state on top of the stack comes back", ANYWAY),
+    Builtin("setdrawingoffset", APPLETSetDrawingOffset, TWO_INTEGERS, 1, "setdrawingoffset(dx, dy): added to every coordinate"),
+    Builtin("setbrushcolor", APPLETSetBrushColour, ONE_INTEGER, 1, "setbrushcolor(colour): a new brush for filled shapes"),
+    Builtin("setpencolor", APPLETSetPenColour, TWO_INTEGERS, 1, "setpencolor(colour, width): a new pen for lines and frames"),
+    Builtin("clearscreen", APPLETClearScreen, OPTIONAL_COLOUR, 1,
+            "clearscreen([colour]): the whole window in the colour (the show's by default)"),
 };
 
 }  // namespace

@@ -273,7 +273,7 @@ int APPLETInterpretLine(APPLET* applet, HWND window, const char* line)
 int APPLETExecuteFunctionNamed(APPLET* applet, HWND window, const char* name, size_t length)
 {
     if (const APPLETFUNCTION* row = FindAppletFunction(name, length))
-        return row->handler(applet, window);
+        return APPLETRunBuiltin(applet, window, *row);
     return APPLETRecord(applet, APPLET_NO_FUNCTION);
 }
 

@@ -17,9 +17,6 @@ namespace {
 
 constexpr ARGSPEC DRAW_PICTURE{3, 5, "iiiii"};
 constexpr ARGSPEC DIMENSIONS{4, 4, "i@@@"};
-constexpr ARGSPEC COPY_AREA{6, 6, "i"};
-constexpr ARGSPEC SAVE_AREA{4, 4, "i"};
-constexpr ARGSPEC RESTORE_AREA{2, 2, "i"};
 
 // Numbers 32512 to 32517 name the system's icons, not applet pictures.
 constexpr int32_t FIRST_SYSTEM_ICON = 32512;
@@ -57,18 +54,12 @@ RECT InclusiveArea(const APPLET* applet, int32_t left, int32_t top, int32_t righ
 
 }  // namespace
 
-// drawpicture(number, x, y[, reduction[, colour]]): the picture or icon with
-// its top-left corner at (x, y); with a colour, the picture's pixels of that
-// colour are left out. On displays of 256 colours or fewer a copy reduced to
-// the standard palette is drawn: by nearest colour when reduction is not 0,
-// else by dithering.
-int APPLETDrawPicture(APPLET* applet, HWND window)
+// With a colour, the picture's pixels of that colour are left out. On
+// displays of 256 colours or fewer a copy reduced to the standard palette is
+// drawn: by nearest colour when reduction is not 0, else by dithering.
+int32_t APPLETDrawPicture(APPLETCALL& call, HWND window)
 {
-    APPLETCALL call(applet, DRAW_PICTURE);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
+    APPLET* applet = call.applet();
     const int32_t number = call.Int(0);
     const int32_t x = OffsetX(applet, call.Int(1));
     const int32_t y = OffsetY(applet, call.Int(2));
@@ -77,11 +68,11 @@ int APPLETDrawPicture(APPLET* applet, HWND window)
     if (IsSystemIcon(number)) {
         if (!appletHost->drawIcon(window, number, x, y))
             APPLETRecord(applet, APPLET_NO_MEMORY);
-        return call.Result(1);
+        return 1;
     }
     HGLOBAL picture = FindPicture(applet, number);
     if (picture == nullptr)
-        return call.Result(1);
+        return 1;
     HGLOBAL reduced = nullptr;
     if (PaletteDisplay()) {
         uint8_t palette[PALETTE_BYTES];
@@ -94,18 +85,13 @@ int APPLETDrawPicture(APPLET* applet, HWND window)
         APPLETRecord(applet, APPLET_NO_MEMORY);
     if (reduced)
         MovableFree(reduced);
-    return call.Result(1);
+    return 1;
 }
 
-// getpicturedimensions(number, @width, @height, @bits): the picture's size
-// and depth into the three variables (icons: the system's icon size, 4 bits).
-int APPLETGetPictureDimensions(APPLET* applet, HWND)
+// Icons give the system's icon size and 4 bits.
+int32_t APPLETGetPictureDimensions(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, DIMENSIONS);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
+    APPLET* applet = call.applet();
     const int32_t number = call.Int(0);
     const uint32_t widthName = call.Ref(1, VALUE_INTREF);
     const uint32_t heightName = call.Ref(2, VALUE_INTREF);
@@ -136,19 +122,14 @@ int APPLETGetPictureDimensions(APPLET* applet, HWND)
         variable.value = *value;
         APPLETPutVariable(applet, &variable, i);
     }
-    return call.Result(1);
+    return 1;
 }
 
-// copyscreenarea(x, y, left, top, right, bottom): the area (with the offset)
-// copied to (x, y) in plain window pixels (a negative x or y becomes 0);
-// non-zero when it was copied.
-int APPLETCopyScreenArea(APPLET* applet, HWND window)
+// The area has the offset; (x, y) is in plain window pixels, a negative x or
+// y becoming 0.
+int32_t APPLETCopyScreenArea(APPLETCALL& call, HWND window)
 {
-    APPLETCALL call(applet, COPY_AREA);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
+    APPLET* applet = call.applet();
     const int32_t toX = call.Int(0);
     const int32_t toY = call.Int(1);
     const int32_t left = call.Int(2);
@@ -157,21 +138,16 @@ int APPLETCopyScreenArea(APPLET* applet, HWND window)
     const int32_t bottom = call.Int(5);
     HBITMAP copy = appletHost->captureArea(window, InclusiveArea(applet, left, top, right, bottom));
     if (copy == nullptr)
-        return call.Result(0);
+        return 0;
     const int copied = appletHost->putArea(window, copy, toX < 0 ? 0 : toX, toY < 0 ? 0 : toY);
     appletHost->deleteObject(copy);
-    return call.Result(copied);
+    return copied;
 }
 
-// savescreenarea(left, top, right, bottom): a copy of the area goes onto
-// the stack (even an empty one, as none).
-int APPLETSaveScreenArea(APPLET* applet, HWND window)
+// Even an empty area goes onto the stack, as none.
+int32_t APPLETSaveScreenArea(APPLETCALL& call, HWND window)
 {
-    APPLETCALL call(applet, SAVE_AREA);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
+    APPLET* applet = call.applet();
     const int32_t left = call.Int(0);
     const int32_t top = call.Int(1);
     const int32_t right = call.Int(2);
@@ -180,7 +156,7 @@ int APPLETSaveScreenArea(APPLET* applet, HWND window)
     const uint64_t pixels = ScreenPixels(applet, area);
     if (applet->savedareas >= APPLET_MAX_SAVED_AREAS || applet->savedpixels + pixels > APPLET_MAX_SAVED_PIXELS) {
         APPLETRecord(applet, APPLET_NO_MEMORY);
-        return call.Result(1);
+        return 1;
     }
     HBITMAP copy = appletHost->captureArea(window, area);
     // The area's pixels ride in the record's name word, for the limit.
@@ -193,47 +169,47 @@ int APPLETSaveScreenArea(APPLET* applet, HWND window)
     if (applet->stackdepth == depth) {
         if (copy)
             appletHost->deleteObject(copy);
-        return call.Result(1);
+        return 1;
     }
     ++applet->savedareas;
     applet->savedpixels += pixels;
-    return call.Result(1);
+    return 1;
 }
 
-// restorescreenarea(x, y): the area saved last is drawn at (x, y) with the
-// offset, and goes.
-int APPLETRestoreScreenArea(APPLET* applet, HWND window)
+// (x, y) has the offset.
+int32_t APPLETRestoreScreenArea(APPLETCALL& call, HWND window)
 {
-    APPLETCALL call(applet, RESTORE_AREA);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
+    APPLET* applet = call.applet();
     const int32_t x = OffsetX(applet, call.Int(0));
     const int32_t y = OffsetY(applet, call.Int(1));
     VALUE saved;
-    if (!APPLETTakeTop(applet, &saved))
-        return call.Result(1);
+    if (!APPLETPopSaved(applet, &saved))
+        return 1;
     if (!(saved.type & VALUE_GDIOBJECT)) {
         // The record is lost, and with it whatever it owned.
         APPLETRecord(applet, APPLET_STACK_CORRUPTED);
         APPLETReleaseValue(applet, &saved);
-        return call.Result(1);
+        return 1;
     }
     if (saved.value)
         appletHost->putArea(window, reinterpret_cast<HBITMAP>(saved.value), x, y);
     APPLETReleaseValue(applet, &saved);
-    return call.Result(1);
+    return 1;
 }
 
 namespace {
 
 const APPLETFUNCTION rows[] = {
-    Builtin("drawpicture", APPLETDrawPicture, DRAW_PICTURE),
-    Builtin("getpicturedimensions", APPLETGetPictureDimensions, DIMENSIONS),
-    Builtin("copyscreenarea", APPLETCopyScreenArea, COPY_AREA),
-    Builtin("savescreenarea", APPLETSaveScreenArea, SAVE_AREA),
-    Builtin("restorescreenarea", APPLETRestoreScreenArea, RESTORE_AREA),
+    Builtin("drawpicture", APPLETDrawPicture, DRAW_PICTURE, 1,
+            "drawpicture(number, x, y[, reduction[, colour]]): the applet's picture or a system icon at (x, y)"),
+    Builtin("getpicturedimensions", APPLETGetPictureDimensions, DIMENSIONS, 1,
+            "getpicturedimensions(number, @width, @height, @bits): the picture's size and depth into the variables"),
+    Builtin("copyscreenarea", APPLETCopyScreenArea, SIX_INTEGERS, 0,
+            "copyscreenarea(x, y, left, top, right, bottom): the area copied to (x, y); non-zero when copied"),
+    Builtin("savescreenarea", APPLETSaveScreenArea, FOUR_INTEGERS, 1,
+            "savescreenarea(left, top, right, bottom): a copy of the area goes onto the stack"),
+    Builtin("restorescreenarea", APPLETRestoreScreenArea, TWO_INTEGERS, 1,
+            "restorescreenarea(x, y): the area saved last is drawn at (x, y), and goes"),
 };
 
 }  // namespace

@@ -255,69 +255,44 @@ bool MidiIsPlayable(const void* data, size_t bytes)
 
 namespace {
 
-constexpr ARGSPEC ONE{1, 1, "i"};
-constexpr ARGSPEC NONE{0, 0, ""};
 constexpr ARGSPEC OPTIONAL_TYPE{0, 1, "i"};
 
 }  // namespace
 
-// playsound(n): the applet's sound numbered n; 1 when it started.
-int APPLETPlaySoundFunction(APPLET* applet, HWND window)
+int32_t APPLETPlaySoundFunction(APPLETCALL& call, HWND window)
 {
-    APPLETCALL call(applet, ONE);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(0);
+    APPLET* applet = call.applet();
     const int32_t number = call.Int(0);
     APPLETOBJECT sound;
     if (number < 1 || !FindNumberedAppletObject(&sound, applet->sounds, applet->soundcount, number)) {
         APPLETRecord(applet, APPLET_NOT_FOUND);
-        return call.Result(0);
+        return 0;
     }
-    return call.Result(APPLETPlaySound(window, sound.data, sound.tag));
+    return APPLETPlaySound(window, sound.data, sound.tag);
 }
 
-// killsound(): stops the sound.
-int APPLETKillSoundFunction(APPLET* applet, HWND window)
+int32_t APPLETKillSoundFunction(APPLETCALL&, HWND window)
 {
-    APPLETCALL call(applet, NONE);
-    if (call.Failed())
-        return call.Failed();
-    if (call.Accepted())
-        APPLETKillSound(window);
-    return call.Result(1);
+    APPLETKillSound(window);
+    return 1;
 }
 
-// issoundplaying(): 1 until the sound started last has completed.
-int APPLETIsSoundPlaying(APPLET* applet, HWND)
-{
-    APPLETCALL call(applet, NONE);
-    if (call.Failed())
-        return call.Failed();
-    call.Accepted();
-    return call.Result(APPLETSoundPlaying());
-}
+int32_t APPLETIsSoundPlaying(APPLETCALL&, HWND) { return APPLETSoundPlaying(); }
 
-// beep([type]): the system's sound of that type.
-int APPLETBeep(APPLET* applet, HWND)
+int32_t APPLETBeep(APPLETCALL& call, HWND)
 {
-    APPLETCALL call(applet, OPTIONAL_TYPE);
-    if (call.Failed())
-        return call.Failed();
-    if (!call.Accepted())
-        return call.Result(1);
     appletHost->beep(static_cast<unsigned>(call.Int(0, 0)));
-    return call.Result(1);
+    return 1;
 }
 
 namespace {
 
 const APPLETFUNCTION rows[] = {
-    Builtin("playsound", APPLETPlaySoundFunction, ONE),
-    Builtin("killsound", APPLETKillSoundFunction, NONE),
-    Builtin("issoundplaying", APPLETIsSoundPlaying, NONE),
-    Builtin("beep", APPLETBeep, OPTIONAL_TYPE),
+    Builtin("playsound", APPLETPlaySoundFunction, ONE_INTEGER, 0, "playsound(n): the applet's sound numbered n; 1 when it started"),
+    Builtin("killsound", APPLETKillSoundFunction, NO_ARGUMENTS, 1, "killsound(): stops the sound"),
+    Builtin("issoundplaying", APPLETIsSoundPlaying, NO_ARGUMENTS, 0,
+            "issoundplaying(): 1 until the sound started last has completed", BUILTIN_WORKS_WHEN_REFUSED),
+    Builtin("beep", APPLETBeep, OPTIONAL_TYPE, 1, "beep([type]): the system's sound of that type"),
 };
 
 // No device: nothing opens.

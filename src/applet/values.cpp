@@ -129,6 +129,8 @@ void APPLETReleaseHeld(APPLET* applet, void* buffer)
 
 void APPLETReleaseValue(APPLET* applet, const VALUE* v)
 {
+    // Values on the stack carry no array length, so the area's flag cannot
+    // be a length's bits here.
     if (v->type & VALUE_GSTATE) {
         // A saved state owns its objects as well as its record: they would
         // outlive the applet otherwise.
@@ -232,19 +234,11 @@ int APPLETPop(APPLET* applet, VALUE* out)
     return applet->errorcode;
 }
 
-bool APPLETTakeTop(APPLET* applet, VALUE* out)
+bool APPLETPopSaved(APPLET* applet, VALUE* out)
 {
     const int32_t depth = applet->stackdepth;
     APPLETPop(applet, out);
     return applet->stackdepth != depth;
-}
-
-void APPLETDropValue(APPLET* applet, const VALUE* v)
-{
-    // References on the stack carry no array length, so the area's flag
-    // cannot be a length's bits here.
-    if (v->type & (VALUE_GSTATE | VALUE_GDIOBJECT))
-        APPLETReleaseValue(applet, v);
 }
 
 const char* APPLETGetArgument(char* out, const char* text)
