@@ -3,6 +3,7 @@
 // may crash, read or write outside its buffers, leak, or run away. The line budget belongs to this
 // harness; the saver has none (it checks for input between lines).
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -81,8 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < LINE_BUDGET && APPLETProcessLine(&applet, window) == 0; ++i) {
         }
     APPLETFreeApplet(&applet);
-    if (applet.heldbytes != 0 || host.liveObjects != 0)
+    // Every graphics object deleted exactly once and never used after.
+    const std::string problems = RecordingHostProblems();
+    if (applet.heldbytes != 0 || !problems.empty()) {
+        std::fprintf(stderr, "held bytes %llu; %s\n", static_cast<unsigned long long>(applet.heldbytes),
+                     problems.c_str());
         __builtin_trap();
+    }
     DestroyBlock(&block);
     LintScript(std::string(reinterpret_cast<const char*>(data), size));
     return 0;

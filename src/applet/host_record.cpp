@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -13,14 +14,29 @@ void Note(const char* op, std::vector<long> args, std::string text = {})
         state.calls.push_back(HOSTCALL{op, std::move(args), std::move(text)});
 }
 
+long Handle(const void* object) { return static_cast<long>(reinterpret_cast<uintptr_t>(object)); }
+
+std::string HandleText(long handle)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(handle));
+    return text;
+}
+
 template <typename T>
 T NewObject()
 {
-    ++state.liveObjects;
-    return reinterpret_cast<T>(static_cast<uintptr_t>(0x1000 + ++state.created));
+    const T object = reinterpret_cast<T>(static_cast<uintptr_t>(0x1000 + ++state.created));
+    state.live.insert(Handle(object));
+    return object;
 }
 
-long Handle(const void* object) { return static_cast<long>(reinterpret_cast<uintptr_t>(object)); }
+// An object handed to the host to draw with or put back: none, or a live one.
+void Uses(const char* op, const void* object)
+{
+    if (object != nullptr && !state.live.count(Handle(object)))
+        state.misuses.push_back(std::string(op) + " " + HandleText(Handle(object)));
+}
 
 HFONT RecordCreateFont(int height, int escapement, int weight, int italic, int underline, const char* face)
 {
@@ -45,6 +61,7 @@ HPEN RecordCreatePen(int style, int width, COLORREF colour)
 
 HGDIOBJ RecordCopyObject(HGDIOBJ object)
 {
+    Uses("copyObject", object);
     HGDIOBJ copy = NewObject<HGDIOBJ>();
     Note("copyObject", {Handle(object), Handle(copy)});
     return copy;
@@ -52,7 +69,8 @@ HGDIOBJ RecordCopyObject(HGDIOBJ object)
 
 void RecordDeleteObject(HGDIOBJ object)
 {
-    --state.liveObjects;
+    if (state.live.erase(Handle(object)) == 0)
+        state.misuses.push_back("deleteObject " + HandleText(Handle(object)));
     Note("deleteObject", {Handle(object)});
 }
 
@@ -68,6 +86,7 @@ void RecordIconSize(int* width, int* height) { *width = *height = 32; }
 
 void RecordPrint(HWND, const APPLETTEXTSTYLE* style, int x, int y, const APPLETTEXTPIECE* pieces, int count, POINT* ends)
 {
+    Uses("print", style->font);
     std::vector<long> args{x, y, Handle(style->font), static_cast<long>(style->fore), static_cast<long>(style->back),
                            style->mode};
     std::string text;
@@ -91,6 +110,7 @@ void RecordMeasure(HWND, const char* text, int length, int* width, int* height)
 
 int RecordLayoutText(HWND, HFONT font, RECT* box, unsigned flags, const char* text, int length)
 {
+    Uses("layoutText", font);
     // One line of text height for every 40 characters.
     const int lines = length > 0 ? 1 + (length - 1) / 40 : 0;
     box->bottom = box->top + state.textHeight * lines;
@@ -101,6 +121,7 @@ int RecordLayoutText(HWND, HFONT font, RECT* box, unsigned flags, const char* te
 
 int RecordDrawText(HWND, const APPLETTEXTSTYLE* style, const RECT* box, unsigned flags, const char* text, int length)
 {
+    Uses("drawText", style->font);
     Note("drawText",
          {box->left, box->top, box->right, box->bottom, static_cast<long>(flags), Handle(style->font),
           static_cast<long>(style->fore), static_cast<long>(style->back), style->mode},
@@ -118,6 +139,7 @@ void RecordFill(HWND, const RECT* rect, COLORREF colour, bool nearest)
 
 void RecordShape(HWND, const APPLETSHAPE* shape)
 {
+    Uses("shape", shape->filled ? static_cast<const void*>(shape->brush) : static_cast<const void*>(shape->pen));
     std::vector<long> args{shape->kind, shape->filled ? 1 : 0, Handle(shape->pen), Handle(shape->brush)};
     for (int32_t c : shape->coords)
         args.push_back(c);
@@ -180,6 +202,7 @@ HBITMAP RecordCapture(HWND, RECT rect)
 
 int RecordPutArea(HWND, HBITMAP bitmap, int x, int y)
 {
+    Uses("putArea", bitmap);
     Note("putArea", {Handle(bitmap), x, y});
     return 1;
 }
@@ -203,6 +226,19 @@ void RecordEndAnimations(HWND, unsigned long mask) { Note("endAnimations", {stat
 }  // namespace
 
 RECORDINGHOST& RecordingHost() { return state; }
+
+std::string RecordingHostProblems()
+{
+    std::string text;
+    if (!state.live.empty()) {
+        text = std::to_string(state.live.size()) + " objects left:";
+        for (long handle : state.live)
+            text += " " + HandleText(handle);
+    }
+    for (const std::string& misuse : state.misuses)
+        text += (text.empty() ? "" : "; ") + misuse + " when it was not live";
+    return text;
+}
 
 void ResetRecordingHost() { state = RECORDINGHOST{}; }
 

@@ -1,8 +1,10 @@
 // A host that records every operation the applets ask of it, for native
-// tests and fuzzing: objects are numbered handles that it counts, pixels
+// tests and fuzzing: objects are numbered handles whose lives it tracks (a
+// handle deleted or drawn with when it is not live is a misuse), pixels
 // come from a small canvas, and input arrives when a test says so.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ struct HOSTCALL {
 struct RECORDINGHOST {
     std::vector<HOSTCALL> calls;
     bool keepCalls = true;     // false: count objects and input, keep no calls
-    long liveObjects = 0;      // objects created and not deleted
+    std::set<long> live;       // objects created and not deleted
+    std::vector<std::string> misuses;  // "deleteObject 0x1003": a handle that was not live
     long created = 0;
     long abortChecks = 0;
     long abortAfter = -1;      // checkAbort answers 1 from this check on (-1: never)
@@ -28,6 +31,11 @@ struct RECORDINGHOST {
     int textHeight = 16;
     bool failCapture = false;
 };
+
+// What is wrong with the objects so far: the handles still live and the
+// misuses, in words; empty when every object was deleted once and none was
+// used when not live.
+std::string RecordingHostProblems();
 
 // The recording host's state; Reset clears it.
 RECORDINGHOST& RecordingHost();

@@ -2,7 +2,6 @@
 #include "applet/sound.h"
 
 #include <cstring>
-#include <vector>
 
 #include "applet/functions.h"
 #include "applet/host.h"
@@ -30,7 +29,27 @@ struct PLAYBACK {
     char path[260];         // midi: the temporary file, "" when none
 };
 
-std::vector<PLAYBACK> playbacks;
+// The pending playbacks, oldest first, in a list of fixed room: starting
+// or completing a sound allocates nothing.
+struct PLAYBACKLIST {
+    PLAYBACK items[MAX_PENDING_SOUNDS];
+    size_t count;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    PLAYBACK& operator[](size_t i) { return items[i]; }
+    PLAYBACK& back() { return items[count - 1]; }
+    PLAYBACK* begin() { return items; }
+    PLAYBACK* end() { return items + count; }
+    void push_back(const PLAYBACK& p) { items[count++] = p; }
+    void erase(size_t index)
+    {
+        for (size_t i = index + 1; i < count; ++i)
+            items[i - 1] = items[i];
+        --count;
+    }
+};
+
+PLAYBACKLIST playbacks;
 // The sound started last, until its completion arrives or another starts.
 bool haveCurrent;
 uintptr_t currentDevice;
@@ -61,7 +80,7 @@ void Release(PLAYBACK& p)
 void Erase(size_t index)
 {
     Release(playbacks[index]);
-    playbacks.erase(playbacks.begin() + static_cast<std::ptrdiff_t>(index));
+    playbacks.erase(index);
 }
 
 int StartWave(HWND window, HGLOBAL sound)

@@ -66,4 +66,6 @@ void HeapRelease(void* buffer) { std::free(buffer); }
 
 void FailAllocation(long after) { failCountdown = after; }
 
+bool AllocationFailurePending() { return failCountdown >= 0; }
+
 long LiveMovableBlocks() { return liveBlocks; }

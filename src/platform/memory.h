@@ -24,5 +24,7 @@ void HeapRelease(void* buffer);
 // fail (0 = the very next one, movable or heap); a negative value turns
 // failing off.
 void FailAllocation(long after);
+// True while the failure FailAllocation asked for has not happened yet.
+bool AllocationFailurePending();
 // Movable blocks allocated and not yet freed.
 long LiveMovableBlocks();

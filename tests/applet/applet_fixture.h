@@ -13,6 +13,9 @@
 #include "applet/applet.h"
 #include "applet/host.h"
 #include "applet/host_record.h"
+#include "applet/objects.h"
+#include "applet/sound.h"
+#include "imaging/dib.h"
 #include "platform/guards.h"
 #include "show/blockstore.h"
 #include "support/test_window.h"
@@ -35,7 +38,7 @@ protected:
     {
         APPLETFreeApplet(&applet);
         EXPECT_EQ(applet.heldbytes, 0u) << "held bytes left after the applet was freed";
-        EXPECT_EQ(RecordingHost().liveObjects, 0) << "graphics objects left after the applet was freed";
+        EXPECT_EQ(RecordingHostProblems(), "") << "graphics objects after the applet was freed";
         DestroyBlock(&block);
         owner.reset();
         appletHost = &nullAppletHost;
@@ -56,6 +59,74 @@ protected:
     {
         Script(text);
         return APPLETInitApplet(&applet, window, &block, nullptr, 0, 0x123456, stackSize, nullptr, 0, nullptr, 0);
+    }
+
+    // Picture 1 (a 24-bit 6 x 4) and picture 2 (an 8-bit 3 x 2) for the
+    // applet, owned by the fixture's block.
+    void Pictures()
+    {
+        APPLETOBJECT object{};
+        object.tag = TAG_PICT;
+        object.number = 1;
+        object.data = PaintDib(6, 4, nullptr, 24, [](int x, int y) { return RGB(x * 40, y * 60, 200); });
+        AddAppletObject(&block.pictures, &block.pictureCount, &object);
+        object.number = 2;
+        object.data = PaintDib(3, 2, nullptr, 8, [](int x, int y) { return x + 3 * y; });
+        AddAppletObject(&block.pictures, &block.pictureCount, &object);
+    }
+
+    // Starts the script with the block's pictures and sounds.
+    int StartWithObjects(const std::string& text)
+    {
+        Script(text);
+        return APPLETInitApplet(&applet, window, &block, nullptr, 0, 0x123456, 0, block.pictures, block.pictureCount,
+                                block.sounds, block.soundCount);
+    }
+
+    // Starts and runs the block's script with its objects, the allocation
+    // `fail` allocations from now failing (-1: none); the final result, or
+    // -1000 less the code when the applet could not start. `failed` tells
+    // whether the failure came. Sounds that were started are ended and the
+    // applet is freed.
+    int RunFailing(long fail, bool* failed = nullptr)
+    {
+        FailAllocation(fail);
+        const int result = APPLETInitApplet(&applet, window, &block, nullptr, 0, 0x123456, 0, block.pictures,
+                                            block.pictureCount, block.sounds, block.soundCount)
+                               ? Run()
+                               : -1000 - applet.errorcode;
+        if (failed)
+            *failed = fail >= 0 && !AllocationFailurePending();
+        FailAllocation(-1);
+        APPLETEndSounds(window);
+        APPLETFreeApplet(&applet);
+        return result;
+    }
+
+    // The script runs with each of its allocations failing in turn, from the
+    // first (the applet's start) to the last: every run ends with the
+    // script's own result or "Error allocating memory" (code 2), and leaves
+    // no held byte, graphics object or movable block behind.
+    void EveryAllocationFails(const std::string& text)
+    {
+        Script(text);
+        const long blocks = LiveMovableBlocks();
+        const int clean = RunFailing(-1);
+        ASSERT_EQ(RecordingHostProblems(), "") << "without a failure";
+        long n = 0;
+        for (bool failed = true; failed; ++n) {
+            SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+            const int result = RunFailing(n, &failed);
+            EXPECT_EQ(applet.heldbytes, 0u);
+            EXPECT_EQ(RecordingHostProblems(), "");
+            EXPECT_EQ(LiveMovableBlocks(), blocks);
+            ResetRecordingHost();
+            EXPECT_TRUE(result == clean || result == APPLET_NO_MEMORY || result == -1000 - APPLET_NO_MEMORY)
+                << "result " << result << ", " << clean << " without a failure";
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        EXPECT_GT(n, 5) << "the start alone allocates the stack, the lines, the labels and the start-up strings";
     }
 
     // Runs lines until one returns non-zero (or `limit` lines ran); that

@@ -41,20 +41,6 @@ protected:
 
     int32_t Result() const { return APPLETGetIntFromValue(&returnvalue); }
 
-    // Picture 1 (a 24-bit 6 x 4) and picture 2 (an 8-bit 3 x 2) for the
-    // applet, owned by the fixture's block.
-    void Pictures()
-    {
-        APPLETOBJECT object{};
-        object.tag = TAG_PICT;
-        object.number = 1;
-        object.data = PaintDib(6, 4, nullptr, 24, [](int x, int y) { return RGB(x * 40, y * 60, 200); });
-        AddAppletObject(&block.pictures, &block.pictureCount, &object);
-        object.number = 2;
-        object.data = PaintDib(3, 2, nullptr, 8, [](int x, int y) { return x + 3 * y; });
-        AddAppletObject(&block.pictures, &block.pictureCount, &object);
-    }
-
     int StartWithPictures(const std::string& script)
     {
         Pictures();
@@ -275,7 +261,7 @@ TEST_F(Drawing, WhatTheStackHoldsGoesWithTheApplet)
         EXPECT_EQ(applet.savedstates, 2);
         EXPECT_EQ(applet.savedareas, 1);
         APPLETFreeApplet(&applet);
-        EXPECT_EQ(RecordingHost().liveObjects, 0);
+        EXPECT_EQ(RecordingHostProblems(), "");
     }
 }
 
@@ -294,7 +280,7 @@ TEST_F(Drawing, SavesTakenOffTheStackAnywhereAreReleasedOnce)
         RunScript(script);
         APPLETFreeApplet(&applet);
         EXPECT_EQ(applet.heldbytes, 0u);
-        EXPECT_EQ(RecordingHost().liveObjects, 0);
+        EXPECT_EQ(RecordingHostProblems(), "");
     }
 }
 

@@ -2,11 +2,15 @@
 // values, the stack and the errors, natively on the recording host.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "applet/applet.h"
 #include "applet/applet_fixture.h"
 #include "applet/functions.h"
+#include "imaging/display.h"
+#include "platform/guards.h"
 
 namespace {
 
@@ -130,7 +134,7 @@ TEST_F(Applet, StartFailures)
         EXPECT_EQ(Start(c.script), 0) << c.name;
         EXPECT_EQ(applet.errorcode, c.code) << c.name;
         EXPECT_STREQ(APPLETError(&applet), APPLETErrorText(c.code));
-        EXPECT_EQ(RecordingHost().liveObjects, 0) << c.name << ": a failed start frees what it made";
+        EXPECT_EQ(RecordingHostProblems(), "") << c.name << ": a failed start frees what it made";
     }
     // A block without a script.
     MovableFree(block.payload);
@@ -157,7 +161,7 @@ TEST_F(Applet, StartWithoutMemory)
         }
         ++failures;
         EXPECT_EQ(applet.errorcode, 2) << n;
-        EXPECT_EQ(RecordingHost().liveObjects, 0) << n;
+        EXPECT_EQ(RecordingHostProblems(), "") << n;
         EXPECT_EQ(applet.heldbytes, 0u) << n;
         EXPECT_EQ(applet.stack, nullptr);
         EXPECT_EQ(applet.labels, nullptr);
@@ -165,6 +169,74 @@ TEST_F(Applet, StartWithoutMemory)
         EXPECT_EQ(applet.lineoffsets, nullptr);
     }
     EXPECT_GE(failures, 5) << "stack, line offsets, labels, _OWN, _ORG and the variable table";
+}
+
+// Scripts that call every built-in, a family each.
+const struct {
+    const char* family;
+    const char* script;
+} familyScripts[] = {
+    {"flow", "declareint(@n)\ngosub(:sub)\ndo()\ninc(@n)\nwhile(islessthan(@n,3))\nif(1,:next)\n:next\nsleep(1)\n"
+             "goto(:done)\n:sub\nreturn()\n:done\nend()\n"},
+    {"variables", "declareint(@a,5)\ndeclarestring($s,\"text\")\ndeclarestring($e)\ndeclarearray(&r,4)\n"
+                  "setarrayvalue(&r,1,7)\n@a=getarrayvalue(&r,1)\ninc(@a)\ndec(@a,2)\n"},
+    {"arithmetic", "declareint(@a)\n@a=add(abs(-3),sub(mul(2,3),div(9,mod(7,4))))\n@a=pow(max(2,1),min(3,4))\n"
+                   "@a=bitand(bitor(5,2),bitxor(3,1))\n@a=shiftleft(shiftright(-8,1),2)\n@a=and(or(0,1),not(0))\n"
+                   "@a=isequal(isnotequal(1,2),isgreaterthan(3,islessthan(1,2)))\n"
+                   "@a=isgreaterthanorequalto(1,islessthanorequalto(2,3))\n@a=random(10)\n"},
+    {"strings", "declarestring($s,\"hello\")\ndeclarestring($t)\ndeclareint(@a)\nstrcpy($t,$s)\nstrcat($t,\" world\")\n"
+                "strsub($t,$s,1,3)\nstrfromint($t,1234)\nstrfromchar($t,65)\nstrgettime($t)\n@a=strlen($s)\n"
+                "@a=strcmp($s,$t)\n@a=strcmpi($s,\"HELLO\")\n@a=strgetchar($s,1)\nstrupr($s)\nstrlwr($s)\n"
+                "@a=getsystemtime()\n"},
+    {"graphics", "print(\"a\",1,2,3,4,5,6,7,8,\"b\")\nsetfont(\"Arial\",20,1,0,0)\nsetposition(5,6)\n"
+                 "settextforecolor(255)\nsettextbackcolor(0)\nsettexttransparent(1)\ndeclareint(@a)\n"
+                 "@a=makecolor(1,2,3)\n@a=getfixedcolor(4)\n@a=getsyscolor(5)\n@a=getsavercolor()\n"
+                 "@a=getscreenwidth()\n@a=getscreendepth()\n@a=getscreenbits()\n@a=gethorizontalpos()\n"
+                 "@a=getverticalpos()\n@a=gettextlength(\"abc\")\n@a=gettextdepth(\"abc\")\n"
+                 "savegraphicstate()\nsetbrushcolor(9)\nsetpencolor(9,2)\nparagraphtext(\"some words\",0,0,50,1,2)\n"
+                 "restoregraphicstate()\nsetdrawingoffset(3,4)\nsavegraphicstate()\nclearscreen(7)\n"},
+    {"shapes", "declarearray(&p,8)\nsetarrayvalue(&p,2,10)\nsetarrayvalue(&p,5,10)\nfillrect(1,2,3,4)\n"
+               "framerect(1,2,3,4)\nfillellipse(1,2,3,4)\nframeellipse(1,2,3,4)\nfillroundrect(1,2,30,40,5,6)\n"
+               "frameroundrect(1,2,30,40,5,6)\nline(1,2,3,4)\nsetpixel(1,2,3)\ngetpixel(1,2)\n"
+               "drawedge(1,2,3,4,5,6)\nframepolygon(&p,4)\nfillpolygon(&p,4)\nbeziercurve(&p,4)\n"
+               "arc(0,0,20,20,0,90)\nframepie(0,0,20,20,0,90)\nfillpie(0,0,20,20,0,90)\n"
+               "drawgradient(0,255,0,0,100,50,1)\n"},
+    {"pictures", "declareint(@w)\ndeclareint(@h)\ndeclareint(@b)\ndrawpicture(1,5,6)\ndrawpicture(2,5,6,1,3)\n"
+                 "drawpicture(32512,1,2)\ngetpicturedimensions(1,@w,@h,@b)\ncopyscreenarea(0,0,1,1,10,10)\n"
+                 "savescreenarea(1,1,10,10)\nsavescreenarea(2,2,20,20)\nrestorescreenarea(4,4)\n"},
+    {"sound", "playsound(1)\nplaysound(2)\nissoundplaying()\nkillsound()\nbeep(0)\n"},
+};
+
+TEST_F(Applet, EveryAllocationOfEveryFamilyCanFail)
+{
+    Pictures();
+    const uint8_t wave[] = {1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x40, 0x1f, 0, 0, 1, 0, 8, 0, 128, 129};
+    const char midi[] = "MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0";
+    const std::pair<uint32_t, std::string> sounds[] = {{TAG_WAVE, std::string(reinterpret_cast<const char*>(wave), sizeof wave)},
+                                                       {TAG_MIDI, std::string(midi, sizeof midi - 1)}};
+    for (int i = 0; i < 2; ++i) {
+        APPLETOBJECT object{};
+        object.tag = sounds[i].first;
+        object.number = i + 1;
+        object.data = MovableAlloc(GMEM_MOVEABLE, sounds[i].second.size());
+        std::memcpy(GlobalLockGuard<char>(object.data).get(), sounds[i].second.data(), sounds[i].second.size());
+        AddAppletObject(&block.sounds, &block.soundCount, &object);
+    }
+    for (const int bits : {24, 8})
+        for (const auto& family : familyScripts) {
+            SCOPED_TRACE(std::string(family.family) + " at " + std::to_string(bits) + " bits");
+            devicebits = bits;
+            EveryAllocationFails(family.script);
+        }
+    devicebits = 24;
+
+    // Together the scripts call every built-in.
+    for (const APPLETFUNCTION& row : AppletFunctions()) {
+        bool called = false;
+        for (const auto& family : familyScripts)
+            called = called || std::string(family.script).find(std::string(row.name) + "(") != std::string::npos;
+        EXPECT_TRUE(called) << row.name;
+    }
 }
 
 TEST_F(Applet, FreeingTwiceDoesNothingMore)

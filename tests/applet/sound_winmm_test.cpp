@@ -67,6 +67,9 @@ std::vector<std::string> MidiFiles()
     return found;
 }
 
+// The paths a refusing sequencer was asked to open.
+std::vector<std::string> refusedPaths;
+
 class RealSound : public testing::Test {
 protected:
     void SetUp() override
@@ -178,6 +181,31 @@ TEST_F(RealSound, MidiThatCannotStartLeavesNoFile)
     const char notMidi[] = "RIFF\0\0\0\0WAVEfmt ";
     EXPECT_EQ(APPLETPlaySound(window, Keep(Block(notMidi, sizeof notMidi)), TAG_MIDI), 0);
     EXPECT_EQ(MidiFiles().size(), filesBefore);
+}
+
+// The file is made and written before the sequencer is asked to open it:
+// when the sequencer then refuses, the file must go all the same.
+unsigned RefusingMidiOpen(const char* path)
+{
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+        refusedPaths.push_back(path);
+    return 0;
+}
+
+TEST_F(RealSound, MidiThatTheSequencerRefusesLeavesNoFile)
+{
+    SOUNDDEVICE refusing = winmmSoundDevice;
+    refusing.midiOpen = RefusingMidiOpen;
+    soundDevice = &refusing;
+    refusedPaths.clear();
+    HGLOBAL midi = Keep(Block(MIDI.data(), MIDI.size()));
+    EXPECT_EQ(APPLETPlaySound(window, midi, TAG_MIDI), 0);
+    ASSERT_EQ(refusedPaths.size(), 1u) << "the sequencer was asked to open a file that was there";
+    EXPECT_EQ(GetFileAttributesA(refusedPaths[0].c_str()), INVALID_FILE_ATTRIBUTES)
+        << refusedPaths[0] << " was written and is still there";
+    EXPECT_EQ(MidiFiles().size(), filesBefore);
+    EXPECT_EQ(APPLETPendingSounds(), 0);
+    soundDevice = &winmmSoundDevice;
 }
 
 }  // namespace
