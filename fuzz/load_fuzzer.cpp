@@ -8,12 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "animation/frames.h"
 #include "animation/payload.h"
 #include "applet/objects.h"
 #include "imaging/dib.h"
+#include "imaging/display.h"
 #include "imaging/mask.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
+#include "platform/guards.h"
 #include "platform/kernel_native.h"
 #include "platform/memory.h"
 #include "show/blockstore.h"
@@ -44,40 +47,49 @@ void UsePicture(HGLOBAL dib)
         MovableFree(reduced);
 }
 
-// What an animation window does with each frame of a payload it accepts:
-// the frame's DIB (copied, as it may lie at any offset), its mask and its
-// reduction.
+// What an animation window does with each frame of a payload it accepts,
+// through the window's own routines, on its own copy of the payload (as
+// AddAnimBlock makes): two passes over the frames at each depth, on a palette
+// display reducing and storing back as a tick does, each frame's mask and
+// rectangle. What is stored back must leave the payload playable.
 void UseAnimation(HGLOBAL payload)
 {
     if (payload == nullptr)
         return;
     const SIZE_T bytes = GlobalSize(payload);
-    const auto* data = static_cast<const uint8_t*>(GlobalLock(payload));
-    if (data && AnimationPayloadIsValid(data, bytes)) {
+    for (const int bits : {24, 8}) {
+        GlobalBlockGuard copy(MovableAlloc(GMEM_MOVEABLE, bytes));
+        GlobalLockGuard<uint8_t> data(copy.get());
+        GlobalLockGuard<const uint8_t> source(payload);
+        if (!data || !source)
+            return;
+        std::memcpy(data.get(), source.get(), bytes);
+        if (!AnimationPayloadIsValid(data.get(), bytes))
+            return;
+        devicebits = bits;
         ANIMPAYLOAD header;
-        std::memcpy(&header, data, sizeof header);
-        for (uint32_t i = 0; i < header.frameCount && i < 16; ++i) {
-            ANIMFRAME frame;
-            const uint8_t* dib = FindAnimationImage(data, i, &frame);
-            BITMAPINFOHEADER info;
-            std::memcpy(&info, dib, sizeof info);
-            const uint64_t frameBytes = DibBytes(&info);
-            if (frameBytes > (256u << 10))
-                continue;
-            HGLOBAL copy = MovableAlloc(GMEM_MOVEABLE, frameBytes);
-            if (copy == nullptr)
-                continue;
-            auto* aligned = static_cast<BITMAPINFOHEADER*>(GlobalLock(copy));
-            std::memcpy(aligned, dib, frameBytes);
-            if (HGLOBAL mask = CreateTransparencyMask(aligned, static_cast<long>(frame.transparentColour)))
-                MovableFree(mask);
-            GlobalUnlock(copy);
-            UsePicture(copy);
-            MovableFree(copy);
-        }
+        std::memcpy(&header, data.get(), sizeof header);
+        uint32_t flags = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (uint32_t i = 0; i < header.frameCount && i < 16; ++i) {
+                ANIMATIONFRAMEVIEW view(data.get(), i);
+                const BITMAPINFOHEADER* frame = view.get();
+                if (frame == nullptr || DibBytes(frame) > (256u << 10))
+                    continue;
+                long transparent = static_cast<long>(view.info().transparentColour);
+                GlobalBlockGuard reduced;
+                if (devicebits <= 8 && !(flags & ANIM_REDUCED_MARK))
+                    reduced.reset(ReduceAnimationFrame(data.get(), i, frame, view.info(), &flags, &transparent));
+                GlobalLockGuard<BITMAPINFOHEADER> reducedFrame(reduced.get());
+                const BITMAPINFOHEADER* drawn = reducedFrame ? reducedFrame.get() : frame;
+                if (HGLOBAL mask = CreateTransparencyMask(drawn, transparent))
+                    MovableFree(mask);
+                AnimationFrameRect(view.info(), frame);
+                if (!AnimationPayloadIsValid(data.get(), bytes))
+                    __builtin_trap();
+            }
+        devicebits = 24;
     }
-    if (data)
-        GlobalUnlock(payload);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "imaging/dib.h"
 #include "platform/guards.h"
 #include "show/writer.h"
+#include "support/hostile_animation.h"
 
 namespace {
 
@@ -78,6 +79,22 @@ int main(int argc, char** argv)
         SHOWWRITER w = begin();
         ShowWriteAnimation(&w, SCRANIM{}, ShowAnimationPayload(8, 6, 2, {first, second}), compressed);
         Save(dir, compressed ? "animation-compressed" : "animation", ShowWriterFinish(&w));
+    }
+    {
+        // Frames a palette display reduces and stores back (each 24-bit
+        // frame is larger than its reduction), uncompressed so that
+        // mutations reach the offsets; and frames that share bytes, which
+        // the check refuses.
+        SHOWFRAME first{}, second{};
+        first.record.frameFlags = ANIMFRAME_TRANSPARENT;
+        first.record.transparentColour = 0x00FF00FF;
+        first.dib = hostile_animation::Picture24(32);
+        second.dib = hostile_animation::Picture24(32);
+        SHOWWRITER w = begin();
+        ShowWriteAnimation(&w, SCRANIM{}, ShowAnimationPayload(32, 32, 0, {first, second}), false);
+        ShowWriteAnimation(&w, SCRANIM{}, hostile_animation::FrameInsideAnotherFrame(), false);
+        ShowWriteAnimation(&w, SCRANIM{}, hostile_animation::FrameOverTheRecords(), false);
+        Save(dir, "animation-palette", ShowWriterFinish(&w));
     }
     for (bool compressed : {false, true}) {
         SHOWWRITER w = begin();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "animation/frames.h"
 #include "animation/payload.h"
 #include "imaging/composite_gdi.h"
 #include "imaging/dib.h"
@@ -60,87 +61,6 @@ private:
 };
 
 UINT Delay(uint32_t delay) { return std::max<uint32_t>(delay, 1); }
-
-// A frame as GDI and the pixel routines read it: in place when its header is
-// aligned, else from an aligned copy that lives as long as this.
-class FrameView {
-public:
-    FrameView(const uint8_t* dib, uint64_t bytes)
-    {
-        if (reinterpret_cast<uintptr_t>(dib) % alignof(BITMAPINFOHEADER) == 0) {
-            frame_ = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
-        } else if ((copy_ = HeapAllocZeroed(bytes)) != nullptr) {
-            std::memcpy(copy_, dib, bytes);
-            frame_ = static_cast<const BITMAPINFOHEADER*>(copy_);
-        }
-    }
-    ~FrameView() { HeapRelease(copy_); }
-    FrameView(const FrameView&) = delete;
-    FrameView& operator=(const FrameView&) = delete;
-    const BITMAPINFOHEADER* get() const { return frame_; }
-
-private:
-    const BITMAPINFOHEADER* frame_ = nullptr;
-    void* copy_ = nullptr;
-};
-
-// The bytes of the frame's packed DIB (the payload check has bounded them).
-uint64_t FrameBytes(const uint8_t* dib)
-{
-    BITMAPINFOHEADER header;
-    std::memcpy(&header, dib, sizeof header);
-    return DibBytes(&header);
-}
-
-// Reduces the frame to the standard palette for a palette display. The
-// first reduced frame that fits where the frame was is stored back into the
-// payload copy, with its transparent colour, and marks the animation: no
-// later frame of it is reduced. The reduced frame and its transparent value
-// are handed back for this tick either way; none when it fails.
-HGLOBAL ReduceFrame(ANIMRECORD* record, uint32_t index, const BITMAPINFOHEADER* frame, const ANIMFRAME& info,
-                    long* transparent)
-{
-    GlobalBlockGuard copy(CopyBitmapToHandle(frame));
-    if (!copy)
-        return nullptr;
-    uint8_t standard[PALETTE_BYTES];
-    int depth = 8;
-    GetDefaultPalette(standard, &depth, PALETTE_STANDARD);
-    GlobalBlockGuard reduced(RemapDib(copy.get(), standard, depth, 0));
-    if (!reduced)
-        return nullptr;
-
-    int red, green, blue;
-    if (frame->biBitCount <= 8) {
-        uint8_t table[PALETTE_BYTES];
-        const int count = GetDibPalette(frame, table);
-        const uint32_t entry = info.transparentColour < static_cast<uint32_t>(count) ? info.transparentColour : 0;
-        red = table[3 * entry];
-        green = table[3 * entry + 1];
-        blue = table[3 * entry + 2];
-    } else {
-        red = GetRValue(info.transparentColour);
-        green = GetGValue(info.transparentColour);
-        blue = GetBValue(info.transparentColour);
-    }
-    const int value = FindPaletteColour(red, green, blue, standard, 256);
-    *transparent = value;
-
-    const SIZE_T reducedBytes = GlobalSize(reduced.get());
-    if (reducedBytes <= DibBytes(frame)) {
-        GlobalLockGuard<uint8_t> bytes(reduced.get());
-        if (bytes) {
-            uint8_t* payload = Payload(record);
-            std::memcpy(payload + info.imageOffset, bytes.get(), reducedBytes);
-            ANIMFRAME stored = info;
-            stored.transparentColour = static_cast<uint32_t>(value);
-            std::memcpy(payload + sizeof(ANIMPAYLOAD) + static_cast<size_t>(index) * sizeof(ANIMFRAME), &stored,
-                        sizeof stored);
-            record->animFlags |= ANIM_REDUCED_MARK;
-        }
-    }
-    return reduced.release();
-}
 
 // What a frame's device bitmaps take at most: four bytes a pixel, and the
 // mask's rows of one bit.
@@ -226,14 +146,13 @@ void Tick(HWND window)
         AnimLock record(window);
         if (!record)
             return;
-        const uint8_t* payload = Payload(record.get());
+        uint8_t* payload = Payload(record.get());
         ANIMPAYLOAD header;
         std::memcpy(&header, payload, sizeof header);
         const uint32_t index = static_cast<uint32_t>(record->frameIndex);
-        ANIMFRAME info;
-        const uint8_t* dib = FindAnimationImage(payload, index, &info);
+        ANIMATIONFRAMEVIEW view(payload, index);
+        const ANIMFRAME info = view.info();
         {
-            FrameView view(dib, FrameBytes(dib));
             const BITMAPINFOHEADER* frame = view.get();
             WindowDcGuard dc(window);
             RECT client{};
@@ -248,7 +167,7 @@ void Tick(HWND window)
                 long transparent = static_cast<long>(info.transparentColour);
                 GlobalBlockGuard reduced;
                 if (devicebits <= 8 && !(record->animFlags & ANIM_REDUCED_MARK))
-                    reduced.reset(ReduceFrame(record.get(), index, frame, info, &transparent));
+                    reduced.reset(ReduceAnimationFrame(payload, index, frame, info, &record->animFlags, &transparent));
                 GlobalLockGuard<BITMAPINFOHEADER> reducedFrame(reduced.get());
                 const BITMAPINFOHEADER* drawn = reducedFrame ? reducedFrame.get() : frame;
                 if (!reducedFrame)
@@ -259,8 +178,7 @@ void Tick(HWND window)
                                   info.frameFlags, transparent, record->background, record->underneath, keep);
                 if (fresh && keep->picture)
                     record->preparedBytes += PreparedBytes(frame);
-                record->lastRect = RECT{info.frameX, info.frameY, info.frameX + frame->biWidth,
-                                        info.frameY + frame->biHeight};
+                record->lastRect = AnimationFrameRect(info, frame);
             }
         }
         if (++record->frameIndex >= static_cast<int32_t>(header.frameCount)) {

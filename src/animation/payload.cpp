@@ -1,9 +1,20 @@
 #include "animation/payload.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/dib.h"
+#include "platform/guards.h"
 #include "show/limits.h"
+
+namespace {
+
+// Where one frame's packed DIB lies in the payload.
+struct FRAMESPAN {
+    uint64_t start, end;
+};
+
+}  // namespace
 
 bool AnimationPayloadIsValid(const uint8_t* payload, size_t bytes)
 {
@@ -18,6 +29,10 @@ bool AnimationPayloadIsValid(const uint8_t* payload, size_t bytes)
     const uint64_t records = static_cast<uint64_t>(header.frameCount) * sizeof(ANIMFRAME);
     if (records > bytes - sizeof header)
         return false;
+    HeapGuard memory(HeapAllocZeroed(header.frameCount * sizeof(FRAMESPAN)));
+    auto* spans = static_cast<FRAMESPAN*>(memory.get());
+    if (spans == nullptr)
+        return false;
     for (uint32_t i = 0; i < header.frameCount; ++i) {
         ANIMFRAME frame;
         std::memcpy(&frame, payload + sizeof header + static_cast<size_t>(i) * sizeof frame, sizeof frame);
@@ -29,7 +44,18 @@ bool AnimationPayloadIsValid(const uint8_t* payload, size_t bytes)
         const unsigned bits = dib.biBitCount;
         if (!DibIsValid(&dib, bytes - frame.imageOffset) || (bits != 1 && bits != 4 && bits != 8 && bits != 24))
             return false;
+        spans[i] = FRAMESPAN{frame.imageOffset, frame.imageOffset + DibBytes(&dib)};
     }
+    // A palette display stores a reduced frame back over the frame's own
+    // bytes: no frame may share a byte with another frame, the header or
+    // the records, or writing one would rewrite them.
+    std::sort(spans, spans + header.frameCount,
+              [](const FRAMESPAN& a, const FRAMESPAN& b) { return a.start < b.start; });
+    if (spans[0].start < sizeof header + records)
+        return false;
+    for (uint32_t i = 1; i < header.frameCount; ++i)
+        if (spans[i].start < spans[i - 1].end)
+            return false;
     return true;
 }
 
@@ -50,10 +76,5 @@ POINT AnimationPlacement(const SCRANIM& header, int64_t w, int64_t h, int64_t W,
     case POSITION_BOTTOM_RIGHT: px = W + x - w - 2; py = H + y - h - 2; break;
     default: px = W / 2 + x - w / 2; py = H / 2 + y - h / 2; break;
     }
-    auto clamp = [](int64_t v) {
-        return static_cast<LONG>(v < -SCREEN_COORDINATE_LIMIT ? -SCREEN_COORDINATE_LIMIT
-                                 : v > SCREEN_COORDINATE_LIMIT ? SCREEN_COORDINATE_LIMIT
-                                                               : v);
-    };
-    return POINT{clamp(px), clamp(py)};
+    return POINT{ScreenCoordinate(px), ScreenCoordinate(py)};
 }

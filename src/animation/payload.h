@@ -9,8 +9,9 @@
 #include "show/format.h"
 
 // True when the payload can be played: its window has a size, it has at
-// least one frame and no more than the payload can hold, and every frame
-// record and every frame's packed DIB (a valid picture) lies within it.
+// least one frame and no more than the payload can hold, every frame record
+// and every frame's packed DIB (a valid picture) lies within it, and no
+// frame shares a byte with another frame, the header or the records.
 bool AnimationPayloadIsValid(const uint8_t* payload, size_t bytes);
 // Copies frame record `index` into `frame` and returns where the frame's
 // DIB starts (at any offset: it need not be aligned for its header); the

@@ -36,11 +36,6 @@ void PlaceOnScreen(int32_t position, int64_t offsetX, int64_t offsetY, int64_t w
     }
 }
 
-int32_t ScreenCoordinate(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp(value, -SCREEN_COORDINATE_LIMIT, SCREEN_COORDINATE_LIMIT));
-}
-
 RECT ScreenRect(int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
     return RECT{ScreenCoordinate(left), ScreenCoordinate(top), ScreenCoordinate(right), ScreenCoordinate(bottom)};

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/kernel.h"
+#include "show/limits.h"
 
 // The corner that a position code names (1 top-left, 2 top-right, 3 bottom-
 // left, 4 bottom-right) or the centre (any other code), for an item of w x h
@@ -13,7 +14,5 @@
 // sw x sh. The margin counts at the corners only.
 void PlaceOnScreen(int32_t position, int64_t offsetX, int64_t offsetY, int64_t w, int64_t h, int64_t margin,
                    int64_t sw, int64_t sh, int64_t* x, int64_t* y);
-// A coordinate within +-SCREEN_COORDINATE_LIMIT.
-int32_t ScreenCoordinate(int64_t value);
 // A rectangle whose corners are kept within the limit.
 RECT ScreenRect(int64_t left, int64_t top, int64_t right, int64_t bottom);

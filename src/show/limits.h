@@ -14,6 +14,13 @@ constexpr unsigned long MAX_INFLATED_SIZE = 256ul << 20;
 // stays far inside 32 bits (and inside what GDI takes), while anything this
 // far out is off every screen anyway.
 constexpr int64_t SCREEN_COORDINATE_LIMIT = 1 << 24;
+// A coordinate kept within +-SCREEN_COORDINATE_LIMIT.
+constexpr int32_t ScreenCoordinate(int64_t value)
+{
+    return static_cast<int32_t>(value < -SCREEN_COORDINATE_LIMIT ? -SCREEN_COORDINATE_LIMIT
+                                : value > SCREEN_COORDINATE_LIMIT ? SCREEN_COORDINATE_LIMIT
+                                                                  : value);
+}
 
 // Applets: what one script may hold. A script that asks for more meets
 // "Error allocating memory" (code 2), as for a failed allocation.

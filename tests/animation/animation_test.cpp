@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 #include "show/blockstore.h"
 #include "show/writer.h"
+#include "support/hostile_animation.h"
 
 namespace {
 
@@ -480,6 +481,29 @@ TEST_F(Animation, PaletteDisplayStoresTheReducedFrameOnce)
     EXPECT_EQ(bits, 8);
     EXPECT_TRUE(AreaIs({0, 0, 20, 40}, BACKGROUND));
     EXPECT_TRUE(AreaIs({20, 0, 40, 40}, YELLOW));
+}
+
+// On a palette display the first frame would be stored back reduced over
+// its own bytes: payloads whose frames share bytes with the records or with
+// each other start nothing.
+TEST_F(Animation, PaletteDisplayRefusesFramesThatShareBytes)
+{
+    devicebits = 8;
+    const ShowBytes hostile[] = {hostile_animation::FrameOverTheRecords(),
+                                 hostile_animation::FrameInsideAnotherFrame()};
+    int16_t number = 1;
+    for (const ShowBytes& payload : hostile) {
+        EXPECT_EQ(AddAnimBlock(parent, nullptr, &Block(number, payload)), 0);
+        EXPECT_EQ(GetDlgItem(parent, AnimationChildId(number)), nullptr);
+        ++number;
+    }
+    EXPECT_EQ(RunningAnimations(), 0);
+    // The same frames, each in bytes of its own, play and are stored back.
+    HWND child = Start(Block(3, ShowAnimationPayload(40, 40, 0, {Plain(40, 40, RED), Plain(40, 40, YELLOW)})));
+    ASSERT_NE(child, nullptr);
+    TickFrame(child);
+    TickFrame(child);
+    EXPECT_TRUE(AreaIs({0, 0, 40, 40}, YELLOW));
 }
 
 // The saver window's end ends its animations the same way.

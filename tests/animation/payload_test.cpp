@@ -1,12 +1,17 @@
 // The animation payload check, frame lookup and window placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "animation/frames.h"
 #include "animation/payload.h"
+#include "imaging/palette.h"
+#include "platform/guards.h"
+#include "support/hostile_animation.h"
 #include "imaging/dib.h"
 #include "show/limits.h"
 #include "show/writer.h"
@@ -82,6 +87,99 @@ TEST(AnimationPayload, RefusesWhatDoesNotLieWithinIt)
         EXPECT_EQ(AnimationPayloadIsValid(bytes.data(), bytes.size()), c.valid);
     }
     EXPECT_FALSE(AnimationPayloadIsValid(nullptr, 0));
+}
+
+// Frames stored back reduced on palette displays must not rewrite anything
+// but themselves: frames that share bytes with the records or with another
+// frame are refused, though each lies within the payload.
+TEST(AnimationPayload, RefusesFramesThatShareBytes)
+{
+    const std::vector<PayloadCase> cases = {
+        {"second frame over the first's last byte",
+         [](ShowBytes& b) {
+             // The second frame moves one byte back, onto the first's last.
+             const uint32_t at = OffsetOf(b, FRAME1);
+             b.erase(b.begin() + at - 1);
+             Set<uint32_t>(b, FRAME1, at - 1);
+         },
+         false},
+        {"both frames at one place", [](ShowBytes& b) { Set<uint32_t>(b, FRAME1, OffsetOf(b, FRAME0)); }, false},
+        {"second frame first in the payload",
+         [](ShowBytes& b) {
+             // The frames change places: the check does not rely on their order.
+             const uint32_t a = OffsetOf(b, FRAME0), c = OffsetOf(b, FRAME1);
+             Set<uint32_t>(b, FRAME0, c);
+             Set<uint32_t>(b, FRAME1, a);
+         },
+         true},
+    };
+    for (const PayloadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowBytes bytes = TwoFrames();
+        c.damage(bytes);
+        EXPECT_EQ(AnimationPayloadIsValid(bytes.data(), bytes.size()), c.valid);
+    }
+    const ShowBytes overRecords = hostile_animation::FrameOverTheRecords();
+    EXPECT_FALSE(AnimationPayloadIsValid(overRecords.data(), overRecords.size())) << "a frame over its own record";
+    const ShowBytes inside = hostile_animation::FrameInsideAnotherFrame();
+    EXPECT_FALSE(AnimationPayloadIsValid(inside.data(), inside.size())) << "a frame inside another's pixels";
+}
+
+// The reduction a palette display stores back changes the frame and its
+// record's transparent colour, nothing else: the payload stays playable.
+TEST(AnimationFrames, ReductionStoredBackLeavesTheRestAlone)
+{
+    SHOWFRAME first{}, second{};
+    first.record.frameFlags = ANIMFRAME_TRANSPARENT;
+    first.record.transparentColour = RGB(255, 0, 255);
+    first.dib = hostile_animation::Picture24(40);
+    second.record.frameX = 7;
+    second.dib = Frame(5, 5, 8);
+    ShowBytes bytes = ShowAnimationPayload(40, 40, 0, {first, second});
+    const ShowBytes before = bytes;
+    uint32_t flags = 0;
+    long transparent = -1;
+    {
+        ANIMATIONFRAMEVIEW view(bytes.data(), 0);
+        ASSERT_NE(view.get(), nullptr);
+        GlobalBlockGuard reduced(ReduceAnimationFrame(bytes.data(), 0, view.get(), view.info(), &flags, &transparent));
+        ASSERT_TRUE(reduced);
+    }
+    EXPECT_TRUE(flags & ANIM_REDUCED_MARK);
+    uint8_t standard[PALETTE_BYTES];
+    GetDefaultPalette(standard, nullptr, PALETTE_STANDARD);
+    EXPECT_EQ(transparent, FindPaletteColour(255, 0, 255, standard, 256));
+    ASSERT_TRUE(AnimationPayloadIsValid(bytes.data(), bytes.size()));
+    ANIMATIONFRAMEVIEW stored(bytes.data(), 0);
+    EXPECT_EQ(stored.get()->biBitCount, 8);
+    EXPECT_EQ(stored.info().transparentColour, static_cast<uint32_t>(transparent));
+    // The second frame's record and pixels are as they were.
+    const size_t secondAt = OffsetOf(bytes, FRAME1);
+    EXPECT_TRUE(std::equal(bytes.begin() + FRAME1, bytes.begin() + FRAME1 + sizeof(ANIMFRAME), before.begin() + FRAME1));
+    EXPECT_TRUE(std::equal(bytes.begin() + static_cast<ptrdiff_t>(secondAt), bytes.end(),
+                           before.begin() + static_cast<ptrdiff_t>(secondAt)));
+}
+
+// Where a frame lands is computed in 64 bits: a hostile position does not
+// overflow.
+TEST(AnimationFrames, FrameRectangleStaysWithinTheLimit)
+{
+    const ShowBytes dib = Frame(100, 50);
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, dib.data(), sizeof header);
+    ANIMFRAME info{};
+    info.frameX = INT32_MAX - 10;
+    info.frameY = INT32_MIN;
+    const RECT r = AnimationFrameRect(info, &header);
+    EXPECT_EQ(r.left, SCREEN_COORDINATE_LIMIT);
+    EXPECT_EQ(r.right, SCREEN_COORDINATE_LIMIT);
+    EXPECT_EQ(r.top, -SCREEN_COORDINATE_LIMIT);
+    EXPECT_EQ(r.bottom, -SCREEN_COORDINATE_LIMIT);
+    info.frameX = 3;
+    info.frameY = 4;
+    const RECT plain = AnimationFrameRect(info, &header);
+    EXPECT_EQ(plain.right, 103);
+    EXPECT_EQ(plain.bottom, 54);
 }
 
 // A frame may start at any offset: its header is read through a copy.
