@@ -62,8 +62,8 @@ INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wP
         CentreWindow(dialog);
         return 0;
     case WM_COMMAND:
-        // "Done", or Enter; Escape is not handled, so it does not close.
-        if (LOWORD(wParam) == IDOK) {
+        // "Done", Enter or Escape.
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             DeleteFont(&noticeFont);
             DeleteFont(&smallFont);
             EndDialog(dialog, static_cast<INT_PTR>(wParam));

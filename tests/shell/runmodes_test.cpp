@@ -412,7 +412,7 @@ TEST_F(WithShow, ConfigurationShowsTitleAndNotice)
     char caption[400] = {}, notice[200] = {};
     RECT rect{};
     LONG noticeStyle = 0;
-    bool stayedOnEscape = false;
+    bool closedOnEscape = false;
     int result = RunMode("/c", [&] {
         HWND dialog = FindWindowA("#32770", nullptr);
         if (!dialog)
@@ -421,15 +421,18 @@ TEST_F(WithShow, ConfigurationShowsTitleAndNotice)
         GetDlgItemTextA(dialog, IDC_NOTICE, notice, sizeof notice);
         noticeStyle = GetWindowLongA(GetDlgItem(dialog, IDC_NOTICE), GWL_STYLE);
         GetWindowRect(dialog, &rect);
+        // Escape ends it, as "Done" and Enter do: the dialog is hidden at
+        // once and goes when its loop ends.
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        stayedOnEscape = IsWindow(dialog) != 0;
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        closedOnEscape = !IsWindowVisible(dialog);
+        if (!closedOnEscape)
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(std::string(caption), std::string(sizeof head.title, 'T'));
     EXPECT_STREQ(notice, "Line one\r\nLine two");
     EXPECT_TRUE(noticeStyle & ES_READONLY);
-    EXPECT_TRUE(stayedOnEscape);
+    EXPECT_TRUE(closedOnEscape);
     EXPECT_EQ(rect.left, (GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left)) / 2);
     EXPECT_EQ(rect.top, (GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top)) / 2);
 }
