@@ -16,34 +16,36 @@ struct FRAMESPAN {
 
 }  // namespace
 
-bool AnimationPayloadIsValid(const uint8_t* payload, size_t bytes)
+const char* AnimationPayloadProblem(const uint8_t* payload, size_t bytes)
 {
     ANIMPAYLOAD header;
     if (payload == nullptr || bytes < sizeof header)
-        return false;
+        return "the payload is shorter than an animation's header";
     std::memcpy(&header, payload, sizeof header);
     if (header.width <= 0 || header.height <= 0 || header.width > ANIMATION_MAX_SIDE ||
-        header.height > ANIMATION_MAX_SIDE || header.frameCount == 0 || header.frameCount > ANIMATION_MAX_FRAMES)
-        return false;
+        header.height > ANIMATION_MAX_SIDE)
+        return "the animation's window has no size, or a side longer than the player plays";
+    if (header.frameCount == 0 || header.frameCount > ANIMATION_MAX_FRAMES)
+        return "the animation has no frame, or more than the player plays";
     // Every record, then every frame, within the payload.
     const uint64_t records = static_cast<uint64_t>(header.frameCount) * sizeof(ANIMFRAME);
     if (records > bytes - sizeof header)
-        return false;
+        return "the frame records run past the payload";
     HeapGuard memory(HeapAllocZeroed(header.frameCount * sizeof(FRAMESPAN)));
     auto* spans = static_cast<FRAMESPAN*>(memory.get());
     if (spans == nullptr)
-        return false;
+        return "no memory to check the frames";
     for (uint32_t i = 0; i < header.frameCount; ++i) {
         ANIMFRAME frame;
         std::memcpy(&frame, payload + sizeof header + static_cast<size_t>(i) * sizeof frame, sizeof frame);
         if (frame.imageOffset > bytes || bytes - frame.imageOffset < sizeof(BITMAPINFOHEADER))
-            return false;
+            return "a frame lies outside the payload";
         // The frame may start at any offset: its header is read as a copy.
         BITMAPINFOHEADER dib;
         std::memcpy(&dib, payload + frame.imageOffset, sizeof dib);
         const unsigned bits = dib.biBitCount;
         if (!DibIsValid(&dib, bytes - frame.imageOffset) || (bits != 1 && bits != 4 && bits != 8 && bits != 24))
-            return false;
+            return "a frame is not a picture of 1, 4, 8 or 24 bits within the payload";
         spans[i] = FRAMESPAN{frame.imageOffset, frame.imageOffset + DibBytes(&dib)};
     }
     // A palette display stores a reduced frame back over the frame's own
@@ -52,12 +54,14 @@ bool AnimationPayloadIsValid(const uint8_t* payload, size_t bytes)
     std::sort(spans, spans + header.frameCount,
               [](const FRAMESPAN& a, const FRAMESPAN& b) { return a.start < b.start; });
     if (spans[0].start < sizeof header + records)
-        return false;
+        return "a frame shares bytes with the frame records";
     for (uint32_t i = 1; i < header.frameCount; ++i)
         if (spans[i].start < spans[i - 1].end)
-            return false;
-    return true;
+            return "two frames share bytes";
+    return nullptr;
 }
+
+bool AnimationPayloadIsValid(const uint8_t* payload, size_t bytes) { return AnimationPayloadProblem(payload, bytes) == nullptr; }
 
 const uint8_t* FindAnimationImage(const uint8_t* payload, uint32_t index, ANIMFRAME* frame)
 {

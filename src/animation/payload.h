@@ -13,6 +13,8 @@
 // and every frame's packed DIB (a valid picture) lies within it, and no
 // frame shares a byte with another frame, the header or the records.
 bool AnimationPayloadIsValid(const uint8_t* payload, size_t bytes);
+// Why the payload cannot be played, in words; none when it can.
+const char* AnimationPayloadProblem(const uint8_t* payload, size_t bytes);
 // Copies frame record `index` into `frame` and returns where the frame's
 // DIB starts (at any offset: it need not be aligned for its header); the
 // payload must have passed the check and `index` be below its frame count.

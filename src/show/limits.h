@@ -51,3 +51,15 @@ constexpr uint64_t APPLET_MAX_SAVED_PIXELS = 16ull << 20;
 constexpr int32_t ANIMATION_MAX_SIDE = 16384;
 constexpr uint32_t ANIMATION_MAX_FRAMES = 100000;
 constexpr uint64_t ANIMATION_MAX_CACHED_BYTES = 64ull << 20;
+
+// Shows: the bytes of one show (the trailer's show length is 32 bits).
+constexpr uint64_t SHOW_MAX_BYTES = 0xFFFFFFFFull;
+
+// What the show builder takes from its input files, before anything is
+// decoded in full: the sides and pixels of a picture as decoded (before
+// sizing), the bytes of any one file, and the frames of an animated GIF.
+// What it writes must then keep to the player's limits above.
+constexpr int INPUT_PICTURE_MAX_SIDE = 30000;
+constexpr uint64_t INPUT_PICTURE_MAX_PIXELS = 200ull * 1000 * 1000;
+constexpr uint64_t INPUT_FILE_MAX_BYTES = 1ull << 30;
+constexpr int INPUT_GIF_MAX_FRAMES = 10000;

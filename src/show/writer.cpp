@@ -29,9 +29,10 @@ void PutBlock(SHOWWRITER* writer, Header& header, const ShowBytes& payload)
     Put(writer->bytes, payload.data(), payload.size());
 }
 
-// The payload as stored: compressed when asked, setting bit 15.
+// The payload as stored: compressed when asked, bit 15 saying which.
 ShowBytes Stored(SHOWWRITER* writer, const ShowBytes& data, bool compress, uint32_t* flags)
 {
+    *flags &= ~BLOCK_COMPRESSED;
     if (!compress)
         return data;
     ShowBytes stream;
@@ -140,8 +141,7 @@ void ShowWriteApplet(SHOWWRITER* writer, SCRAPPL header, const std::vector<SHOWO
 {
     header.tag = TAG_APPL;
     header.flags |= BLOCK_VALID;
-    if (compressPictures)
-        header.flags |= BLOCK_COMPRESSED;
+    header.flags = compressPictures ? (header.flags | BLOCK_COMPRESSED) : (header.flags & ~BLOCK_COMPRESSED);
     header.pictureCount = static_cast<uint32_t>(pictures.size());
     header.soundCount = static_cast<uint32_t>(sounds.size());
     ShowBytes payload;

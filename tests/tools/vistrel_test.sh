@@ -132,7 +132,8 @@ python3 - "$work/out" <<'PY' || fail "the GIF's frames or their delays are wrong
 import json, sys
 d = json.load(open(sys.argv[1]))
 gif = d["blocks"][8]
-assert gif["type"] == "ANIM" and gif["frames"] == "2" and gif["window"] == "50x50", gif
+assert gif["type"] == "ANIM" and gif["frames"] == 2 and gif["window"] == "50x50" and gif["plays"], gif
+assert d["blocks"][1]["hold"] == 2 and d["blocks"][1]["in"] == "Tile", d["blocks"][1]
 PY
 
 # Round trip: extract, build the extracted manifest, the same bytes.

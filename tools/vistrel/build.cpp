@@ -2,40 +2,32 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
-#include <libdeflate.h>
-
+#include "deflate.h"
 #include "import.h"
 #include "manifest.h"
-
-namespace fs = std::filesystem;
+#include "output.h"
+#include "show/limits.h"
+#include "verdict.h"
 
 namespace {
 
 // The level of the builder's zlib streams, for every worker.
 int compressionLevel = DEFAULT_COMPRESSION_LEVEL;
 
-// A zlib stream made by libdeflate, several times faster than zlib at the
-// same ratio; the player inflates it as any other.
-bool Deflate(const ShowBytes& data, ShowBytes* stream)
+bool Deflate(const ShowBytes& data, ShowBytes* stream) { return DeflatePayload(data, compressionLevel, stream); }
+
+// The player's own rules, on a payload before it is written.
+void Check(const std::string& problem, const std::string& input, const char* advice = nullptr)
 {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(compressionLevel);
-    if (compressor == nullptr)
-        return false;
-    stream->resize(libdeflate_zlib_compress_bound(compressor, data.size()));
-    const size_t size = libdeflate_zlib_compress(compressor, data.data(), data.size(), stream->data(), stream->size());
-    libdeflate_free_compressor(compressor);
-    stream->resize(size);
-    return size != 0;
+    if (!problem.empty())
+        throw BuildError(input + ": error: " + problem + (advice ? std::string("; ") + advice : std::string()));
 }
 
 // The bytes of one block as it is stored, made from its plan.
@@ -45,52 +37,69 @@ ShowBytes BlockBytes(const BLOCKPLAN& block)
     ShowWriterBegin(&writer);
     writer.compress = Deflate;
     switch (block.tag) {
-    case TAG_IMAG:
-        ShowWriteImage(&writer, block.imag, ImportPicture(block.picture), block.compress);
+    case TAG_IMAG: {
+        const ShowBytes dib = ImportPicture(block.picture);
+        Check(PictureProblem(dib.data(), dib.size()), block.picture.path);
+        ShowWriteImage(&writer, block.imag, dib, block.compress);
         break;
+    }
     case TAG_TEXT:
         ShowWriteText(&writer, block.text, block.content);
         break;
     case TAG_SOND: {
         SCRSOND header = block.sond;
         const ShowBytes data = ImportSound(block.source, header.kind);
-        header.dataSize = static_cast<uint32_t>(data.size());
+        Check(SoundProblem(header.kind, data.data(), data.size()), block.source);
         ShowWriteSound(&writer, header, data);
         break;
     }
     case TAG_APPL: {
         std::vector<SHOWOBJECT> pictures, sounds;
-        for (const OBJECTPLAN& p : block.pictures)
+        for (const OBJECTPLAN& p : block.pictures) {
             pictures.push_back({p.number, TAG_PICT, ImportPicture(p.picture)});
+            Check(PictureProblem(pictures.back().data.data(), pictures.back().data.size()), p.picture.path);
+        }
         for (const OBJECTPLAN& s : block.sounds) {
             const uint32_t kind = IsMidiName(s.path) ? TAG_MIDI : TAG_WAVE;
             sounds.push_back({s.number, kind, ImportSound(s.path, kind)});
         }
+        Check(AppletProblem(block.content, block.appl.stackSize),
+              block.source.empty() ? block.place.Text() : block.source);
         ShowWriteApplet(&writer, block.appl, pictures, sounds, block.content, block.compress);
         break;
     }
     case TAG_ANIM: {
         ShowBytes payload;
+        std::string input = block.place.Text();
         if (!block.gif.empty()) {
             int32_t w = 0, h = 0;
             uint32_t loops = 0;
+            input = block.gif;
             payload = ImportGif(block.gif, &w, &h, &loops);
             if (block.loopCount)
                 std::memcpy(payload.data() + offsetof(ANIMPAYLOAD, loopCount), &block.loopCount, 4);
         } else {
+            if (block.frames.size() > ANIMATION_MAX_FRAMES)
+                throw BuildError(input + ": error: " + std::to_string(block.frames.size()) +
+                                 " frames, more than the " + std::to_string(ANIMATION_MAX_FRAMES) +
+                                 " the player plays");
             std::vector<SHOWFRAME> frames;
+            uint64_t bytes = sizeof(ANIMPAYLOAD);
             for (const FRAMEPLAN& f : block.frames) {
                 SHOWFRAME frame{};
-                frame.record.frameFlags = f.flags;
-                frame.record.delay = f.delay;
-                frame.record.transparentColour = f.transparent;
-                frame.record.frameX = f.x;
-                frame.record.frameY = f.y;
+                frame.record = f.record;
                 frame.dib = ImportPicture(f.picture);
+                bytes += sizeof(ANIMFRAME) + frame.dib.size() + 3;
+                if (bytes > MAX_INFLATED_SIZE)
+                    throw BuildError(input + ": error: the animation unpacks to more than the " +
+                                     std::to_string(MAX_INFLATED_SIZE >> 20) + " MiB the player unpacks by frame " +
+                                     std::to_string(frames.size() + 1) + " (" + f.picture.path +
+                                     "); use fewer frames or smaller ones");
                 frames.push_back(std::move(frame));
             }
             payload = ShowAnimationPayload(block.animWidth, block.animHeight, block.loopCount, frames);
         }
+        Check(AnimationProblem(payload.data(), payload.size()), input, "use fewer frames or smaller ones");
         ShowWriteAnimation(&writer, block.anim, payload, block.compress);
         break;
     }
@@ -98,13 +107,6 @@ ShowBytes BlockBytes(const BLOCKPLAN& block)
     if (writer.failed)
         throw BuildError(block.place.Text() + ": error: the payload could not be compressed");
     return writer.bytes;
-}
-
-// What a file of the same folder is called while it is being written.
-std::string TemporaryName(const std::string& output)
-{
-    const fs::path path(output);
-    return (path.parent_path() / ("." + path.filename().string() + ".part")).string();
 }
 
 // Progress on a terminal: the block being made and the count done.
@@ -142,7 +144,7 @@ std::string Describe(const BLOCKPLAN& block)
 
 BuildError::BuildError(const std::string& message) : std::runtime_error(message) {}
 
-void BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options)
+std::vector<std::string> BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options)
 {
     compressionLevel = plan.compressionLevel;
     ShowBytes image;
@@ -155,24 +157,16 @@ void BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options)
     ShowWriterBegin(&head);
     if (plan.hasPreview) {
         const ShowBytes preview = ImportPicture(plan.preview);
+        Check(PictureProblem(preview.data(), preview.size()), plan.preview.path);
         ShowWriteHead(&head, plan.head, &preview);
     } else {
         ShowWriteHead(&head, plan.head);
     }
 
-    const std::string temporary = TemporaryName(options.output);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    OUTPUTFILE output(options.output);
+    std::ofstream& out = output.stream();
     if (!out)
-        throw BuildError("cannot write " + temporary + ": " + std::strerror(errno));
-    struct Cleanup {
-        const std::string& path;
-        bool keep = false;
-        ~Cleanup()
-        {
-            if (!keep)
-                fs::remove(path);
-        }
-    } cleanup{temporary};
+        throw BuildError("cannot write " + output.temporary() + ": " + std::strerror(errno));
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     out.write(reinterpret_cast<const char*>(head.bytes.data()), static_cast<std::streamsize>(head.bytes.size()));
     uint64_t showBytes = head.bytes.size();
@@ -184,6 +178,7 @@ void BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options)
     const size_t ahead = std::max<unsigned>(2, options.threads) * 2;
     std::vector<ShowBytes> made(count);
     std::vector<char> ready(count, 0);
+    std::vector<std::string> skipped(count);
     std::exception_ptr failure;
     std::mutex mutex;
     std::condition_variable changed;
@@ -203,6 +198,15 @@ void BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options)
                 std::lock_guard<std::mutex> lock(mutex);
                 made[index] = std::move(bytes);
                 ready[index] = 1;
+            } catch (const ImportError& e) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (plan.blocks[index].skippable) {
+                    // Left out: nothing of it is written.
+                    skipped[index] = e.what();
+                    ready[index] = 1;
+                } else if (!failure) {
+                    failure = std::current_exception();
+                }
             } catch (...) {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (!failure)
@@ -214,37 +218,47 @@ void BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options)
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < std::max(1u, options.threads); ++i)
         workers.emplace_back(work);
-    Progress progress(count, options.quiet);
-    for (size_t index = 0; index < count; ++index) {
-        ShowBytes bytes;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return failure || ready[index]; });
-            if (failure)
+    {
+        Progress progress(count, options.quiet);
+        for (size_t index = 0; index < count; ++index) {
+            ShowBytes bytes;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return failure || ready[index]; });
+                if (failure)
+                    break;
+                bytes = std::move(made[index]);
+                made[index] = ShowBytes();
+                written = index + 1;
+            }
+            changed.notify_all();
+            if (!skipped[index].empty())
+                continue;
+            showBytes += bytes.size();
+            if (showBytes + ENDB_HEADER_SIZE > SHOW_MAX_BYTES) {
+                std::lock_guard<std::mutex> lock(mutex);
+                failure = std::make_exception_ptr(BuildError(
+                    Describe(plan.blocks[index]) + ": error: the show grows past 4 GiB here, more than a show file holds"));
+                changed.notify_all();
                 break;
-            bytes = std::move(made[index]);
-            made[index] = ShowBytes();
-            written = index + 1;
+            }
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            progress.Done(index + 1, Describe(plan.blocks[index]));
         }
-        changed.notify_all();
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        showBytes += bytes.size();
-        progress.Done(index + 1, Describe(plan.blocks[index]));
     }
     for (std::thread& t : workers)
         t.join();
     if (failure)
         std::rethrow_exception(failure);
-    if (showBytes + ENDB_HEADER_SIZE > UINT32_MAX)
-        throw BuildError("the show is larger than 4 GiB, which the file format cannot hold");
+    std::vector<std::string> left;
+    for (const std::string& text : skipped)
+        if (!text.empty())
+            left.push_back(text);
+    if (count > 0 && left.size() == count)
+        throw BuildError(options.output + ": error: not one picture could be read; the first: " + left.front());
     const SCRENDB trailer = ShowTrailer(showBytes, head.bytes.data());
     out.write(reinterpret_cast<const char*>(&trailer), sizeof trailer);
-    out.close();
-    if (!out)
-        throw BuildError("cannot write " + temporary + ": " + std::strerror(errno));
-    std::error_code renamed;
-    fs::rename(temporary, options.output, renamed);
-    if (renamed)
-        throw BuildError("cannot write " + options.output + ": " + renamed.message());
-    cleanup.keep = true;
+    if (!output.Commit(&error))
+        throw BuildError(error);
+    return left;
 }

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "plan.h"
 
@@ -20,5 +21,6 @@ struct BUILDOPTIONS {
     bool quiet = false;   // no progress even on a terminal
 };
 
-// Throws BuildError, ImportError.
-void BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options);
+// Throws BuildError, ImportError. What comes back is the error of each
+// skippable block that was left out (a folder's unreadable pictures).
+std::vector<std::string> BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options);

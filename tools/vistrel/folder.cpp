@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "codepage.h"
 #include "manifest.h"
 
 namespace fs = std::filesystem;
@@ -13,6 +14,8 @@ namespace {
 
 bool IsPictureName(const fs::path& path)
 {
+    if (path.filename().string().rfind('.', 0) == 0)
+        return false;
     static const char* extensions[] = {".jpg", ".jpeg", ".png", ".gif", ".webp", ".tif", ".tiff", ".bmp"};
     const std::string ext = path.extension().string();
     for (const char* e : extensions)
@@ -26,9 +29,12 @@ bool IsPictureName(const fs::path& path)
 SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
 {
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error))
         if (entry.is_regular_file() && IsPictureName(entry.path()))
             files.push_back(entry.path());
+    if (error)
+        throw ManifestError(PLACE{dir}, "cannot read the folder: " + error.message());
     std::sort(files.begin(), files.end());
     if (files.empty())
         throw ManifestError(PLACE{dir}, "no picture in the folder (JPEG, PNG, GIF, WebP, TIFF or BMP)");
@@ -47,8 +53,16 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
     fs::path name = fs::path(dir);
     if (name.filename().empty())
         name = name.parent_path();
-    const std::string title = name.filename().string();
-    std::strncpy(plan.head.title, title.c_str(), sizeof plan.head.title - 1);
+    // The title in the show's code page; a character it lacks becomes '?'.
+    std::string title = name.filename().string(), bytes, reason;
+    size_t at = 0;
+    while (!ShowTextFromUtf8(title, &bytes, &at, &reason)) {
+        size_t end = at + 1;
+        while (end < title.size() && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80)
+            ++end;
+        title.replace(at, end - at, "?");
+    }
+    std::strncpy(plan.head.title, bytes.c_str(), sizeof plan.head.title - 1);
     for (const fs::path& file : files) {
         BLOCKPLAN block;
         block.tag = TAG_IMAG;
@@ -63,6 +77,7 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
         block.picture.fit = options.fill ? Fit::Fill : Fit::Fit;
         block.picture.width = options.width;
         block.picture.height = options.height;
+        block.skippable = !options.strict;
         plan.blocks.push_back(block);
     }
     return plan;

@@ -11,10 +11,13 @@
 struct FOLDEROPTIONS {
     bool shuffle = false;
     uint64_t seed = 0;
-    int width = 1920, height = 1080;
+    int width = DEFAULT_SCREEN_WIDTH, height = DEFAULT_SCREEN_HEIGHT;
     bool fill = false;
     int hold = 5;
+    bool strict = false;   // a picture that cannot be read is an error, not left out
 };
 
-// Throws ManifestError when the folder holds no picture.
+// Hidden files and the "._" files macOS leaves beside copied files are not
+// pictures of the show. Throws ManifestError when the folder holds no
+// picture.
 SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options);

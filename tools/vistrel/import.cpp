@@ -1,22 +1,21 @@
 #include "import.h"
 
-#include <sndfile.h>
-#include <vips/vips8>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "animation/payload.h"
 #include "applet/sound.h"
+#include "decode.h"
 #include "imaging/dib.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/guards.h"
+#include "show/limits.h"
 
 namespace fs = std::filesystem;
-using vips::VImage;
 
 ImportError::ImportError(const std::string& path, const std::string& message)
     : std::runtime_error(path + ": error: " + message)
@@ -25,18 +24,29 @@ ImportError::ImportError(const std::string& path, const std::string& message)
 
 namespace {
 
-ShowBytes ReadWhole(const std::string& path)
+constexpr uint64_t MIB = 1 << 20;
+
+std::string MiB(uint64_t bytes) { return std::to_string((bytes + MIB - 1) / MIB) + " MiB"; }
+
+void CheckFileSize(const std::string& path)
 {
     std::error_code error;
     const uintmax_t size = fs::file_size(path, error);
     if (error)
         throw ImportError(path, "cannot read: " + error.message());
-    if (size > INPUT_MAX_BYTES)
-        throw ImportError(path, "larger than " + std::to_string(INPUT_MAX_BYTES >> 20) + " MiB");
+    if (size > INPUT_FILE_MAX_BYTES)
+        throw ImportError(path, "larger than " + MiB(INPUT_FILE_MAX_BYTES) + ", the most the builder reads");
+}
+
+ShowBytes ReadWhole(const std::string& path)
+{
+    CheckFileSize(path);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ImportError(path, "cannot read: " + std::string(std::strerror(errno)));
     ShowBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw ImportError(path, "cannot read: " + std::string(std::strerror(errno)));
     return bytes;
 }
 
@@ -60,32 +70,44 @@ bool VerbatimBitmap(const ShowBytes& file, ShowBytes* dib)
     return true;
 }
 
-void CheckSize(const std::string& path, const VImage& image)
+void CheckInputSize(const std::string& path, const PICTUREINFO& info)
 {
-    const int64_t w = image.width(), h = image.height();
-    if (w > PICTURE_MAX_SIDE || h > PICTURE_MAX_SIDE || static_cast<uint64_t>(w * h) > PICTURE_MAX_PIXELS)
+    const uint64_t w = static_cast<uint64_t>(info.width), h = static_cast<uint64_t>(info.height);
+    if (info.width < 1 || info.height < 1)
+        throw ImportError(path, "a picture of no pixels");
+    if (w > INPUT_PICTURE_MAX_SIDE || h > INPUT_PICTURE_MAX_SIDE || w * h > INPUT_PICTURE_MAX_PIXELS)
         throw ImportError(path, "picture of " + std::to_string(w) + " x " + std::to_string(h) +
-                                    " pixels is larger than " + std::to_string(PICTURE_MAX_SIDE) + " on a side or " +
-                                    std::to_string(PICTURE_MAX_PIXELS / 1000000) + " million pixels");
+                                    " pixels is larger than " + std::to_string(INPUT_PICTURE_MAX_SIDE) +
+                                    " on a side or " + std::to_string(INPUT_PICTURE_MAX_PIXELS / 1000000) +
+                                    " million pixels, the most the builder reads");
 }
-
-// Three 8-bit bands of sRGB, any alpha put over black.
-VImage ToRgb(VImage image)
-{
-    if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
-        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (image.has_alpha())
-        image = image.flatten();
-    if (image.bands() > 3)
-        image = image.extract_band(0, VImage::option()->set("n", 3));
-    if (image.format() != VIPS_FORMAT_UCHAR)
-        image = image.cast(VIPS_FORMAT_UCHAR);
-    return image;
-}
-
-std::string VipsText() { return std::string(vips_error_buffer()); }
 
 }  // namespace
+
+uint64_t DibBytesFor(int width, int height, int bits)
+{
+    return sizeof(BITMAPINFOHEADER) + 4ull * DibColourCount(static_cast<unsigned>(bits)) +
+           DibStride(width, static_cast<unsigned>(bits)) * static_cast<uint64_t>(height);
+}
+
+PICTURESIZE SizeForTarget(int width, int height, const PICTURESOURCE& picture)
+{
+    const int64_t w = width, h = height, W = picture.width, H = picture.height;
+    if (picture.fit == Fit::Keep || W <= 0 || H <= 0)
+        return PICTURESIZE{width, height, RECT{0, 0, width, height}};
+    // Which side meets the screen's: the one whose scale is the smaller
+    // (fit) or the larger (fill).
+    const bool byWidth = picture.fit == Fit::Fit ? W * h <= H * w : W * h >= H * w;
+    int64_t sw = byWidth ? W : std::max<int64_t>(1, (w * H + h / 2) / h);
+    int64_t sh = byWidth ? std::max<int64_t>(1, (h * W + w / 2) / w) : H;
+    if (picture.fit == Fit::Fit)
+        return PICTURESIZE{static_cast<int>(sw), static_cast<int>(sh), RECT{0, 0, static_cast<LONG>(sw), static_cast<LONG>(sh)}};
+    sw = std::max(sw, W);
+    sh = std::max(sh, H);
+    const LONG left = static_cast<LONG>((sw - W) / 2), top = static_cast<LONG>((sh - H) / 2);
+    return PICTURESIZE{static_cast<int>(sw), static_cast<int>(sh),
+                       RECT{left, top, left + static_cast<LONG>(W), top + static_cast<LONG>(H)}};
+}
 
 ShowBytes DibFromRgb(const uint8_t* rgb, int width, int height)
 {
@@ -134,81 +156,53 @@ ShowBytes ImportPicture(const PICTURESOURCE& picture)
     if (HasExtension(path, ".bmp") && picture.fit == Fit::Keep) {
         ShowBytes dib;
         if (VerbatimBitmap(ReadWhole(path), &dib) &&
-            (picture.bits == 24 || reinterpret_cast<const BITMAPINFOHEADER*>(dib.data())->biBitCount <= 8))
+            (picture.bits == 24 || reinterpret_cast<const BITMAPINFOHEADER*>(dib.data())->biBitCount <= 8)) {
+            if (dib.size() > MAX_INFLATED_SIZE)
+                throw ImportError(path, "the bitmap takes " + MiB(dib.size()) + ", more than the " +
+                                            MiB(MAX_INFLATED_SIZE) + " the player unpacks");
             return dib;
-    }
-    VImage image;
-    try {
-        const VImage header = VImage::new_from_file(path.c_str(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        CheckSize(path, header);
-        if (picture.fit == Fit::Keep || picture.width <= 0) {
-            image = header.autorot();
-        } else {
-            // The thumbnail path shrinks while it decodes and turns the
-            // picture upright by its EXIF orientation.
-            auto options = VImage::option()->set("height", picture.height)->set("size", VIPS_SIZE_BOTH);
-            if (picture.fit == Fit::Fill)
-                options->set("crop", VIPS_INTERESTING_CENTRE);
-            image = VImage::thumbnail(path.c_str(), picture.width, options);
         }
-        image = ToRgb(image);
-        size_t size = 0;
-        void* pixels = image.write_to_memory(&size);
-        ShowBytes dib = DibFromRgb(static_cast<const uint8_t*>(pixels), image.width(), image.height());
-        g_free(pixels);
-        if (picture.bits == 8) {
-            dib = ReduceToStandardPalette(dib, false);
-            if (dib.empty())
-                throw ImportError(path, "out of memory reducing the picture to 256 colours");
-        }
-        return dib;
-    } catch (const vips::VError&) {
-        const std::string text = VipsText();
-        vips_error_clear();
-        throw ImportError(path, "not a picture this builder reads: " + text.substr(0, text.find('\n')));
     }
+    CheckFileSize(path);
+    const PICTUREINFO info = ProbePicture(path);
+    CheckInputSize(path, info);
+    // What the picture will take in the show, before it is decoded.
+    const PICTURESIZE size = SizeForTarget(info.width, info.height, picture);
+    const int width = size.crop.right - size.crop.left, height = size.crop.bottom - size.crop.top;
+    const uint64_t bytes = DibBytesFor(width, height, picture.bits);
+    if (bytes > MAX_INFLATED_SIZE)
+        throw ImportError(path, "the picture of " + std::to_string(width) + " x " + std::to_string(height) + " at " +
+                                    std::to_string(picture.bits) + " bits takes " + MiB(bytes) + ", more than the " +
+                                    MiB(MAX_INFLATED_SIZE) +
+                                    " the player unpacks; fit it to a screen (fit = \"fit\"), make it smaller, or "
+                                    "take 8 bits");
+    const PIXELS rgb = DecodePicture(path, size.scaledWidth, size.scaledHeight, size.crop, RGB(0, 0, 0));
+    ShowBytes dib = DibFromRgb(rgb.bytes.data(), rgb.width, rgb.height);
+    if (picture.bits == 8) {
+        dib = ReduceToStandardPalette(dib, false);
+        if (dib.empty())
+            throw ImportError(path, "out of memory reducing the picture to 256 colours");
+    }
+    return dib;
 }
 
 ShowBytes ImportWave(const std::string& path)
 {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        throw ImportError(path, std::string("not a sound this builder reads: ") + sf_strerror(nullptr));
-    struct Closer {
-        SNDFILE* f;
-        ~Closer() { sf_close(f); }
-    } closer{file};
-    const int sub = info.format & SF_FORMAT_SUBMASK;
-    const bool eight = sub == SF_FORMAT_PCM_U8 || sub == SF_FORMAT_PCM_S8;
-    const uint16_t bits = eight ? 8 : 16;
-    if (info.channels < 1 || info.channels > 8 || info.samplerate < 1 || info.samplerate > 768000)
-        throw ImportError(path, std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
+    CheckFileSize(path);
+    const PCMSOUND sound = DecodeSound(path);
+    if (sound.channels < 1 || sound.channels > 8 || sound.rate < 1 || sound.rate > 768000)
+        throw ImportError(path, std::to_string(sound.channels) + " channels at " + std::to_string(sound.rate) +
                                     " Hz: the player takes 1 to 8 channels at up to 768000 Hz");
-    const uint64_t samples = static_cast<uint64_t>(info.frames) * static_cast<uint64_t>(info.channels);
-    if (samples * (bits / 8) > INPUT_MAX_BYTES)
-        throw ImportError(path, "more sound than " + std::to_string(INPUT_MAX_BYTES >> 20) + " MiB");
-    std::vector<short> pcm(samples);
-    const sf_count_t read = sf_readf_short(file, pcm.data(), info.frames);
-    pcm.resize(static_cast<size_t>(std::max<sf_count_t>(read, 0)) * static_cast<size_t>(info.channels));
-
     SOUNDFORMAT format{};
     format.formatTag = WAVE_FORMAT_PCM_TAG;
-    format.channels = static_cast<uint16_t>(info.channels);
-    format.samplesPerSecond = static_cast<uint32_t>(info.samplerate);
-    format.blockAlign = static_cast<uint16_t>(info.channels * bits / 8);
+    format.channels = static_cast<uint16_t>(sound.channels);
+    format.samplesPerSecond = static_cast<uint32_t>(sound.rate);
+    format.blockAlign = static_cast<uint16_t>(sound.channels * sound.bits / 8);
     format.averageBytesPerSecond = format.samplesPerSecond * format.blockAlign;
-    format.bitsPerSample = bits;
+    format.bitsPerSample = static_cast<uint16_t>(sound.bits);
     ShowBytes payload(sizeof format);
     std::memcpy(payload.data(), &format, sizeof format);
-    if (eight) {
-        for (short s : pcm)
-            payload.push_back(static_cast<uint8_t>((s + 32768) >> 8));
-    } else {
-        const size_t at = payload.size();
-        payload.resize(at + pcm.size() * 2);
-        std::memcpy(payload.data() + at, pcm.data(), pcm.size() * 2);
-    }
+    payload.insert(payload.end(), sound.samples.begin(), sound.samples.end());
     if (!WaveIsPlayable(payload.data(), payload.size()))
         throw ImportError(path, "holds no sound the player can play");
     return payload;
@@ -229,66 +223,66 @@ ShowBytes ImportSound(const std::string& path, uint32_t kind)
 
 ShowBytes ImportGif(const std::string& path, int32_t* width, int32_t* height, uint32_t* loops)
 {
-    try {
-        const VImage first = VImage::new_from_file(path.c_str());
-        CheckSize(path, first);
-        int pages = first.get_typeof("n-pages") ? first.get_int("n-pages") : 1;
-        if (pages > ANIMATION_MAX_GIF_FRAMES)
-            throw ImportError(path, std::to_string(pages) + " frames, more than " +
-                                        std::to_string(ANIMATION_MAX_GIF_FRAMES));
-        // Every frame as a viewer shows it: libvips composes each frame over
-        // the ones before by their disposal.
-        VImage all = VImage::new_from_file(path.c_str(), VImage::option()->set("n", -1));
-        const int pageHeight = all.get_typeof("page-height") ? all.get_int("page-height") : all.height();
-        pages = all.height() / pageHeight;
-        std::vector<int> delays;
-        if (all.get_typeof("delay"))
-            delays = all.get_array_int("delay");
-        *loops = all.get_typeof("loop") ? static_cast<uint32_t>(all.get_int("loop")) : 0;
-        if (all.bands() < 4)
-            all = all.bandjoin_const({255});
-        if (all.format() != VIPS_FORMAT_UCHAR)
-            all = all.cast(VIPS_FORMAT_UCHAR);
-        size_t size = 0;
-        auto* rgba = static_cast<uint8_t*>(all.write_to_memory(&size));
-        const int w = all.width();
-        std::vector<SHOWFRAME> frames;
-        std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(pageHeight) * 3);
-        constexpr COLORREF TRANSPARENT_COLOUR = RGB(255, 0, 255);
-        for (int page = 0; page < pages; ++page) {
-            bool anyTransparent = false;
-            const uint8_t* in = rgba + static_cast<size_t>(page) * static_cast<size_t>(pageHeight) * static_cast<size_t>(w) * 4;
-            for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(pageHeight); ++i) {
-                uint8_t r = in[4 * i], g = in[4 * i + 1], b = in[4 * i + 2];
-                if (in[4 * i + 3] < 128) {
-                    r = 255, g = 0, b = 255;
-                    anyTransparent = true;
-                } else if (r == 255 && g == 0 && b == 255) {
-                    b = 254;  // keeps an opaque magenta from vanishing
-                }
-                rgb[3 * i] = r, rgb[3 * i + 1] = g, rgb[3 * i + 2] = b;
-            }
-            SHOWFRAME frame{};
-            const int delay = page < static_cast<int>(delays.size()) ? delays[static_cast<size_t>(page)] : 100;
-            // Browsers show frames of 10 ms or less for 100 ms.
-            frame.record.delay = static_cast<uint32_t>(delay <= 10 ? 100 : delay);
-            // Each frame is the whole picture as shown at that moment: the
-            // one before goes first, so that its pixels do not show through.
-            frame.record.frameFlags = ANIMFRAME_RESTORE;
-            if (anyTransparent) {
-                frame.record.frameFlags |= ANIMFRAME_TRANSPARENT;
-                frame.record.transparentColour = TRANSPARENT_COLOUR;
-            }
-            frame.dib = DibFromRgb(rgb.data(), w, pageHeight);
-            frames.push_back(std::move(frame));
-        }
-        g_free(rgba);
-        *width = w;
-        *height = pageHeight;
-        return ShowAnimationPayload(w, pageHeight, *loops, frames);
-    } catch (const vips::VError&) {
-        const std::string text = VipsText();
-        vips_error_clear();
-        throw ImportError(path, "not an animated picture this builder reads: " + text.substr(0, text.find('\n')));
+    CheckFileSize(path);
+    const PICTUREINFO info = ProbePicture(path);
+    if (!info.gif)
+        throw ImportError(path, "not a GIF: an animation takes an animated GIF, or frames = [...]");
+    CheckInputSize(path, PICTUREINFO{info.width, info.height * std::max(1, info.pages), 1, true});
+    if (info.width > ANIMATION_MAX_SIDE || info.height > ANIMATION_MAX_SIDE)
+        throw ImportError(path, "frames of " + std::to_string(info.width) + " x " + std::to_string(info.height) +
+                                    " pixels: the player plays animations of at most " +
+                                    std::to_string(ANIMATION_MAX_SIDE) + " on a side");
+    if (info.pages > INPUT_GIF_MAX_FRAMES)
+        throw ImportError(path, std::to_string(info.pages) + " frames, more than the " +
+                                    std::to_string(INPUT_GIF_MAX_FRAMES) + " the builder reads");
+    // The unpacked payload: its header, then a record and a 24-bit frame
+    // for each frame, each frame at a 4-byte boundary.
+    const uint64_t frameBytes = sizeof(ANIMFRAME) + DibBytesFor(info.width, info.height, 24) + 3;
+    const uint64_t payloadBytes = sizeof(ANIMPAYLOAD) + frameBytes * static_cast<uint64_t>(info.pages);
+    if (payloadBytes > MAX_INFLATED_SIZE) {
+        const uint64_t fit = (MAX_INFLATED_SIZE - sizeof(ANIMPAYLOAD)) / frameBytes;
+        throw ImportError(path, std::to_string(info.pages) + " frames of " + std::to_string(info.width) + " x " +
+                                    std::to_string(info.height) + " unpack to " + MiB(payloadBytes) +
+                                    ", more than the " + MiB(MAX_INFLATED_SIZE) + " the player unpacks: " +
+                                    std::to_string(fit) + " frames of this size fit; use fewer frames or smaller ones");
     }
+    const ANIMATEDPIXELS all = DecodeAnimation(path);
+    const int w = all.width, pageHeight = all.pageHeight;
+    if (w != info.width || pageHeight != info.height || all.pages != info.pages)
+        throw ImportError(path, "the frames decode to another size than the GIF's header gives");
+    std::vector<SHOWFRAME> frames;
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(pageHeight) * 3);
+    constexpr COLORREF TRANSPARENT_COLOUR = RGB(255, 0, 255);
+    for (int page = 0; page < all.pages; ++page) {
+        bool anyTransparent = false;
+        const uint8_t* in = all.rgba.data() + static_cast<size_t>(page) * static_cast<size_t>(pageHeight) *
+                                                  static_cast<size_t>(w) * 4;
+        for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(pageHeight); ++i) {
+            uint8_t r = in[4 * i], g = in[4 * i + 1], b = in[4 * i + 2];
+            if (in[4 * i + 3] < 128) {
+                r = 255, g = 0, b = 255;
+                anyTransparent = true;
+            } else if (r == 255 && g == 0 && b == 255) {
+                b = 254;  // keeps an opaque magenta from vanishing
+            }
+            rgb[3 * i] = r, rgb[3 * i + 1] = g, rgb[3 * i + 2] = b;
+        }
+        SHOWFRAME frame{};
+        const int delay = page < static_cast<int>(all.delays.size()) ? all.delays[static_cast<size_t>(page)] : 100;
+        // Browsers show frames of 10 ms or less for 100 ms.
+        frame.record.delay = static_cast<uint32_t>(delay <= 10 ? 100 : delay);
+        // Each frame is the whole picture as shown at that moment: the
+        // one before goes first, so that its pixels do not show through.
+        frame.record.frameFlags = ANIMFRAME_RESTORE;
+        if (anyTransparent) {
+            frame.record.frameFlags |= ANIMFRAME_TRANSPARENT;
+            frame.record.transparentColour = TRANSPARENT_COLOUR;
+        }
+        frame.dib = DibFromRgb(rgb.data(), w, pageHeight);
+        frames.push_back(std::move(frame));
+    }
+    *width = w;
+    *height = pageHeight;
+    *loops = all.loops;
+    return ShowAnimationPayload(w, pageHeight, *loops, frames);
 }

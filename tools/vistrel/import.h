@@ -1,13 +1,13 @@
-// Importing the files a show is made from: pictures (through libvips),
-// animated GIFs, wave sounds (through libsndfile) and MIDI files. Each
-// gives the bytes of a payload the player reads, or throws ImportError
-// naming the file and what is wrong with it.
+// Importing the files a show is made from: pictures, animated GIFs, wave
+// sounds and MIDI files. Each gives the bytes of a payload the player reads,
+// or throws ImportError naming the file and what is wrong with it. Every
+// input is bounded before it is decoded in full, and what comes out keeps
+// to the player's limits (show/limits.h).
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-#include "input_limits.h"
 #include "plan.h"
 #include "show/writer.h"
 
@@ -32,3 +32,14 @@ ShowBytes ImportSound(const std::string& path, uint32_t kind);
 // it, its delay, its transparent pixels; the window's size and the GIF's
 // loop count come back.
 ShowBytes ImportGif(const std::string& path, int32_t* width, int32_t* height, uint32_t* loops);
+
+// The size a picture of width x height takes for its target: scaled to
+// scaledWidth x scaledHeight, then `crop` of that kept (the whole for fit
+// and keep, the middle for fill).
+struct PICTURESIZE {
+    int scaledWidth, scaledHeight;
+    RECT crop;
+};
+PICTURESIZE SizeForTarget(int width, int height, const PICTURESOURCE& picture);
+// The bytes of a packed DIB of width x height at `bits` per pixel.
+uint64_t DibBytesFor(int width, int height, int bits);

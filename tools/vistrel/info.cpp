@@ -6,39 +6,52 @@
 
 #include "applet/objects.h"
 #include "applet/sound.h"
+#include "codepage.h"
 #include "imaging/dib.h"
 #include "inspect.h"
-#include "text.h"
+#include "keys.h"
 #include "platform/guards.h"
 #include "platform/kernel_native.h"
 #include "show/blockstore.h"
+#include "show/byteview.h"
 #include "show/loader.h"
+#include "text.h"
+#include "verdict.h"
 
 namespace {
-
-
 
 template <size_t N>
 std::string Field(const char (&text)[N])
 {
-    return std::string(text, strnlen(text, N));
+    return Utf8FromShowText(std::string(text, strnlen(text, N)));
 }
 
-std::string Effect(int32_t n) { return IsEffectNumber(n) ? EFFECT_NAMES[n] : std::to_string(n); }
+// One fact of a block: its name, its value in words, and whether that is a
+// number (JSON writes numbers as numbers).
+struct FACT {
+    std::string name, value;
+    bool number = false;
+};
+using FACTS = std::vector<FACT>;
 
-std::string Position(int32_t p)
+FACT Number(const std::string& name, int64_t value) { return FACT{name, std::to_string(value), true}; }
+
+// A header field by the manifest's row of that key, as the manifest writes
+// it but for the quotes.
+FACT Key(uint32_t tag, const char* key, const void* header, const char* name = nullptr)
 {
-    switch (p) {
-    case POSITION_TOP_LEFT: return "top-left";
-    case POSITION_TOP_RIGHT: return "top-right";
-    case POSITION_BOTTOM_LEFT: return "bottom-left";
-    case POSITION_BOTTOM_RIGHT: return "bottom-right";
-    default: return "centre";
-    }
+    const KEYTABLE table = BlockKeys(tag);
+    for (size_t i = 0; i < table.count; ++i)
+        if (std::strcmp(table.rows[i].key, key) == 0) {
+            const MANIFESTKEY& row = table.rows[i];
+            std::string value = KeyValueText(row, header);
+            const bool quoted = !value.empty() && value.front() == '"';
+            if (quoted)
+                value = value.substr(1, value.size() - 2);
+            return FACT{name ? name : key, value, row.kind == KEY_INTEGER};
+        }
+    return FACT{key, "", false};
 }
-
-// One block's facts as name and value pairs, in a stable order.
-using FACTS = std::vector<std::pair<std::string, std::string>>;
 
 std::string PictureText(HGLOBAL dib)
 {
@@ -46,6 +59,12 @@ std::string PictureText(HGLOBAL dib)
     if (!GetBitmapDimensions(dib, &w, &h, &bits, nullptr))
         return "none";
     return std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(bits);
+}
+
+std::string PayloadText(const BLOCK& b)
+{
+    GlobalLockGuard<const char> p(b.payload);
+    return p ? Utf8FromShowText(std::string(p.get(), strnlen(p.get(), GlobalSize(b.payload)))) : "";
 }
 
 FACTS Facts(const BLOCK& b)
@@ -57,48 +76,37 @@ FACTS Facts(const BLOCK& b)
                 {"preview", b.head.hasPreview ? PictureText(b.payload) : "none"}};
     case TAG_IMAG:
         return {{"picture", PictureText(b.payload)},
-                {"in", Effect(b.imag.effectIn)},
-                {"out", Effect(b.imag.effectOut)},
-                {"speed", std::to_string(b.imag.speed)},
-                {"hold", std::to_string(b.imag.holdTime)},
-                {"display", std::to_string(b.imag.displayTime)},
-                {"position", Position(b.imag.position)},
+                Key(TAG_IMAG, "effect_in", &b.imag, "in"),
+                Key(TAG_IMAG, "effect_out", &b.imag, "out"),
+                Key(TAG_IMAG, "speed", &b.imag),
+                Key(TAG_IMAG, "hold", &b.imag),
+                Key(TAG_IMAG, "display", &b.imag),
+                Key(TAG_IMAG, "position", &b.imag),
                 {"remap", (b.imag.flags & IMAG_REMAP) ? "yes" : "no"}};
-    case TAG_TEXT: {
-        std::string text;
-        if (GlobalLockGuard<const char> p{b.payload})
-            text.assign(p.get(), strnlen(p.get(), GlobalSize(b.payload)));
-        return {{"mode", std::to_string(b.text.mode)},
-                {"font", Field(b.text.faceName)},
-                {"height", std::to_string(b.text.fontHeight)},
-                {"colour", HexColour(b.text.textColour)},
-                {"text", text}};
-    }
+    case TAG_TEXT:
+        return {Key(TAG_TEXT, "mode", &b.text), Key(TAG_TEXT, "font", &b.text), Key(TAG_TEXT, "height", &b.text),
+                Key(TAG_TEXT, "colour", &b.text), {"text", PayloadText(b)}};
     case TAG_SOND: {
         FACTS facts{{"kind", b.sond.kind == TAG_MIDI ? "midi" : "wave"}, {"hold", (b.sond.flags & SOND_HOLD) ? "yes" : "no"}};
-        if (b.sond.kind != TAG_MIDI && GlobalSize(b.payload) >= sizeof(SOUNDFORMAT)) {
-            SOUNDFORMAT f;
-            std::memcpy(&f, GlobalLockGuard<uint8_t>(b.payload).get(), sizeof f);
+        GlobalLockGuard<const uint8_t> data(b.payload);
+        BYTEVIEW view(data.get(), b.payload ? GlobalSize(b.payload) : 0);
+        const SOUNDFORMAT f = view.Read<SOUNDFORMAT>(0);
+        if (b.sond.kind != TAG_MIDI && !view.failed())
             facts.push_back({"format", std::to_string(f.samplesPerSecond) + " Hz, " + std::to_string(f.channels) +
                                            " channels, " + std::to_string(f.bitsPerSample) + " bits"});
-        }
         return facts;
     }
     case TAG_APPL:
-        return {{"pictures", std::to_string(b.pictureCount)},
-                {"sounds", std::to_string(b.soundCount)},
-                {"stack", std::to_string(b.appl.stackSize)}};
+        return {Number("pictures", b.pictureCount), Number("sounds", b.soundCount), Key(TAG_APPL, "stack", &b.appl)};
     case TAG_ANIM: {
-        FACTS facts{{"position", Position(b.anim.position)},
-                    {"ends", (b.anim.flags & ANIM_ENDS_WITH_SLIDE)  ? "with the slide"
-                             : (b.anim.flags & ANIM_ENDS_WITH_SHOW) ? "with the show"
-                                                                    : "never"}};
-        if (GlobalSize(b.payload) >= sizeof(ANIMPAYLOAD)) {
-            ANIMPAYLOAD a;
-            std::memcpy(&a, GlobalLockGuard<uint8_t>(b.payload).get(), sizeof a);
+        FACTS facts{Key(TAG_ANIM, "position", &b.anim), Key(TAG_ANIM, "ends_with", &b.anim, "ends")};
+        GlobalLockGuard<const uint8_t> data(b.payload);
+        BYTEVIEW view(data.get(), b.payload ? GlobalSize(b.payload) : 0);
+        const ANIMPAYLOAD a = view.Read<ANIMPAYLOAD>(0);
+        if (!view.failed()) {
             facts.push_back({"window", std::to_string(a.width) + "x" + std::to_string(a.height)});
-            facts.push_back({"frames", std::to_string(a.frameCount)});
-            facts.push_back({"loops", std::to_string(a.loopCount)});
+            facts.push_back(Number("frames", a.frameCount));
+            facts.push_back(Number("loops", a.loopCount));
         }
         return facts;
     }
@@ -112,8 +120,15 @@ struct ROW {
     bool loaded = false;
     int16_t number = 0;
     uint64_t inflated = 0;
+    std::string problem;   // why the player would not play it
     FACTS facts;
 };
+
+std::string Describe(const ROW& row)
+{
+    return "block " + std::to_string(row.number) + " (" + BlockName(row.at.tag) + ") at offset " +
+           std::to_string(row.at.offset);
+}
 
 }  // namespace
 
@@ -134,9 +149,11 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
     const bool loaded = whole && LoadScrFile(list, &set, path.c_str());
     const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
 
-    // The loader lists the blocks it knows, in file order.
+    // The loader lists the blocks it knows, in file order; each is then
+    // judged by what the player checks when it starts it.
     std::vector<ROW> rows;
     int item = 0;
+    bool allPlay = loaded;
     for (const BLOCKAT& at : layout.blocks) {
         ROW row;
         row.at = at;
@@ -146,7 +163,10 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
             row.loaded = true;
             row.number = block.number;
             row.inflated = block.payload ? GlobalSize(block.payload) : 0;
-            row.facts = Facts(block);
+            row.problem = BlockProblem(block);
+            if (row.problem.empty())
+                row.facts = Facts(block);
+            allPlay = allPlay && row.problem.empty();
         }
         rows.push_back(row);
     }
@@ -167,7 +187,8 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
     NativeDestroyWindow(window);
 
     if (json) {
-        out << "{\"file\": " << JsonString(path) << ", \"plays\": " << (loaded ? "true" : "false");
+        out << "{\"file\": " << JsonString(path) << ", \"loads\": " << (loaded ? "true" : "false")
+            << ", \"plays\": " << (allPlay ? "true" : "false");
         if (layout.showLength)
             out << ", \"showStart\": " << layout.showStart << ", \"showLength\": " << layout.showLength;
         if (!problem.empty())
@@ -179,9 +200,12 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
                 << ", \"stored\": " << r.at.size << ", \"compressed\": "
                 << ((r.at.flags & BLOCK_COMPRESSED) && r.at.tag != TAG_HEAD ? "true" : "false");
             if (r.loaded) {
-                out << ", \"number\": " << r.number << ", \"inflated\": " << r.inflated;
-                for (const auto& [name, value] : r.facts)
-                    out << ", " << JsonString(name) << ": " << JsonString(value);
+                out << ", \"number\": " << r.number << ", \"inflated\": " << r.inflated
+                    << ", \"plays\": " << (r.problem.empty() ? "true" : "false");
+                if (!r.problem.empty())
+                    out << ", \"problem\": " << JsonString(r.problem);
+                for (const FACT& f : r.facts)
+                    out << ", " << JsonString(f.name) << ": " << (f.number ? f.value : JsonString(f.value));
             }
             out << "}";
         }
@@ -202,8 +226,11 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
         for (size_t i = 0; i < rows.size(); ++i) {
             const ROW& r = rows[i];
             std::ostringstream details;
-            for (const auto& [name, value] : r.facts)
-                details << name << "=" << (name == "text" || name == "title" ? JsonString(value.substr(0, 40)) : value) << " ";
+            if (r.loaded && !r.problem.empty())
+                details << "would not play ";
+            for (const FACT& f : r.facts)
+                details << f.name << "="
+                        << (f.name == "text" || f.name == "title" ? JsonString(f.value.substr(0, 40)) : f.value) << " ";
             char line[160];
             std::snprintf(line, sizeof line, "%-4zu %-6s %-6s %10llu %10u %10s  ", i, BlockName(r.at.tag).c_str(),
                           r.loaded && r.at.tag != TAG_HEAD ? std::to_string(r.number).c_str() : "-",
@@ -211,8 +238,11 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
                           r.loaded ? std::to_string(r.inflated).c_str() : "-");
             out << line << details.str() << "\n";
         }
+        for (const ROW& r : rows)
+            if (r.loaded && !r.problem.empty())
+                err << path << ": error: " << Describe(r) << " would not play: " << r.problem << "\n";
         if (!problem.empty())
             err << path << ": error: " << problem << "\n";
     }
-    return loaded ? 0 : 1;
+    return allPlay ? 0 : 1;
 }

@@ -7,16 +7,9 @@
 #include <iterator>
 
 #include "imaging/dib.h"
+#include "show/byteview.h"
 
 namespace {
-
-template <typename T>
-T Read(const ShowBytes& bytes, uint64_t at)
-{
-    T value{};
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
 
 std::string TagText(uint32_t tag)
 {
@@ -34,16 +27,17 @@ std::string At(uint64_t offset) { return "at offset " + std::to_string(offset); 
 
 std::string BlockName(uint32_t tag) { return TagText(tag); }
 
-bool InspectShow(const ShowBytes& file, SHOWLAYOUT* layout)
+bool InspectShow(const ShowBytes& bytes, SHOWLAYOUT* layout)
 {
     *layout = SHOWLAYOUT{};
+    BYTEVIEW file(bytes.data(), bytes.size());
     layout->fileSize = file.size();
     if (file.size() < ENDB_HEADER_SIZE) {
         layout->problem = "the file is too short to carry a show";
         return false;
     }
     const uint64_t trailerAt = file.size() - ENDB_HEADER_SIZE;
-    const SCRENDB trailer = Read<SCRENDB>(file, trailerAt);
+    const SCRENDB trailer = file.Read<SCRENDB>(trailerAt);
     if (trailer.tag != TAG_ENDB) {
         layout->problem = "no show is appended: the file does not end with the ENDB trailer";
         return false;
@@ -57,11 +51,16 @@ bool InspectShow(const ShowBytes& file, SHOWLAYOUT* layout)
     const uint64_t start = file.size() - showLength;
     layout->showStart = start;
     layout->showLength = showLength;
-    if (Read<uint32_t>(file, start) != TAG_HEAD) {
+    if (file.Read<uint32_t>(start) != TAG_HEAD) {
         layout->problem = "no HEAD block " + At(start) + " where the show starts";
         return false;
     }
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, file.data() + start, HEAD_HEADER_SIZE));
+    const uint8_t* head = file.Span(start, HEAD_HEADER_SIZE);
+    if (head == nullptr) {
+        layout->problem = "the show is shorter than its HEAD block";
+        return false;
+    }
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, head, HEAD_HEADER_SIZE));
     if (crc != (trailer.headerCrc ^ HEADERCRC_MASK)) {
         layout->problem = "the HEAD block's check sum does not match the trailer's: the HEAD header is damaged";
         return false;
@@ -74,7 +73,7 @@ bool InspectShow(const ShowBytes& file, SHOWLAYOUT* layout)
                               " before the trailer are too few for a block";
             return false;
         }
-        const SCRBLOCKHEADER header = Read<SCRBLOCKHEADER>(file, at);
+        const SCRBLOCKHEADER header = file.Read<SCRBLOCKHEADER>(at);
         BLOCKAT block{};
         block.tag = header.tag;
         block.offset = at;

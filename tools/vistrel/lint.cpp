@@ -45,6 +45,7 @@ public:
     {
         for (size_t i = 0; i < lines_.size(); ++i)
             Line(static_cast<int>(i));
+        Loops();
         Labels();
         Variables();
         Flow();
@@ -274,8 +275,8 @@ private:
                 // inc, dec and the string built-ins leave an undeclared
                 // variable alone, without an error.
                 if (want == '@' || want == '$')
-                    for (auto it = variables_.rbegin(); it != variables_.rend(); ++it)
-                        if (it->line == i && tokens[static_cast<size_t>(a)].size() > 1 &&
+                    for (auto it = variables_.rbegin(); it != variables_.rend() && it->line == i; ++it)
+                        if (tokens[static_cast<size_t>(a)].size() > 1 &&
                             it->name == tokens[static_cast<size_t>(a)].substr(1)) {
                             it->target = true;
                             break;
@@ -296,8 +297,8 @@ private:
         const std::string lower = row->name;
         if ((lower == "declareint" || lower == "declarestring" || lower == "declarearray") && !kinds.empty()) {
             // The reference recorded for the first argument declares it.
-            for (auto it = variables_.rbegin(); it != variables_.rend(); ++it)
-                if (it->line == i && tokens[0].size() > 1 && it->name == tokens[0].substr(1)) {
+            for (auto it = variables_.rbegin(); it != variables_.rend() && it->line == i; ++it)
+                if (tokens[0].size() > 1 && it->name == tokens[0].substr(1)) {
                     it->declares = true;
                     break;
                 }
@@ -334,15 +335,17 @@ private:
 
     static uint32_t Packed(const std::string& name) { return APPLETMakeVariableName(name.c_str(), name.size()); }
 
-    static bool SameIgnoringCase(const std::string& a, const std::string& b)
+    static std::string Lower(std::string text)
     {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
     }
 
     void Labels()
     {
         std::map<uint32_t, const LABELUSE*> first;
+        std::map<std::string, const LABELUSE*> byLowerName;
         for (const LABELUSE& label : declaredLabels_) {
             auto [it, added] = first.insert({Packed(label.name), &label});
             if (!added)
@@ -350,14 +353,15 @@ private:
                     ":" + label.name + " and :" + it->second->name + " (line " + std::to_string(it->second->line + 1) +
                         ") agree in their first four bytes: the applet cannot start",
                     APPLET_LABEL_DECLARED);
+            byLowerName.insert({Lower(label.name), &label});
         }
         for (const LABELUSE& use : usedLabels_) {
             if (first.count(Packed(use.name)))
                 continue;
-            std::string hint;
-            for (const LABELUSE& label : declaredLabels_)
-                if (SameIgnoringCase(label.name, use.name))
-                    hint = " (:" + label.name + " differs in letter case, which counts)";
+            const auto similar = byLowerName.find(Lower(use.name));
+            const std::string hint = similar == byLowerName.end()
+                                         ? ""
+                                         : " (:" + similar->second->name + " differs in letter case, which counts)";
             Add(use.line, use.column, true, hint.empty() ? "undeclared-label" : "label-case",
                 "no label :" + use.name + hint, APPLET_NO_LABEL);
         }
@@ -411,23 +415,100 @@ private:
     }
 
     // True when line `l` can run twice: between a label and a later jump
-    // back to it, or between a do and its while.
-    bool InLoop(int l) const
+    // back to it, or between a do and the while it pairs with.
+    bool InLoop(int l) const { return looping_[static_cast<size_t>(l)] > 0; }
+
+    // The line a jump to `name` lands on (the first label of that packed
+    // name, as in the player), or -1.
+    int Target(const std::string& name) const
     {
-        for (size_t d = 0; d < dos_.size(); ++d)
-            for (const auto& w : whiles_)
-                if (dos_[d] <= l && l < w.first && dos_[d] < w.first)
-                    return true;
-        for (const LABELUSE& use : usedLabels_)
-            for (const LABELUSE& label : declaredLabels_)
-                if (label.name == use.name && label.line <= l && l < use.line)
-                    return true;
-        return false;
+        const auto it = firstLabel_.find(Packed(name));
+        return it == firstLabel_.end() ? -1 : it->second;
+    }
+
+    // Marks the lines inside loops, and what each line's jumps reach, once.
+    void Loops()
+    {
+        const size_t n = lines_.size();
+        for (const LABELUSE& label : declaredLabels_)
+            firstLabel_.insert({Packed(label.name), label.line});
+        std::vector<int> depth(n + 1, 0);
+        auto span = [&](int from, int to) {
+            if (from < to) {
+                ++depth[static_cast<size_t>(from)];
+                --depth[static_cast<size_t>(to)];
+            }
+        };
+        for (const LABELUSE& use : usedLabels_) {
+            const int target = Target(use.name);
+            if (target >= 0 && target <= use.line)
+                span(target, use.line);
+        }
+        // do and while pair like brackets.
+        std::vector<int> open;
+        size_t d = 0;
+        for (const auto& w : whiles_) {
+            for (; d < dos_.size() && dos_[d] < w.first; ++d)
+                open.push_back(dos_[d]);
+            if (!open.empty()) {
+                span(open.back(), w.first);
+                open.pop_back();
+            }
+        }
+        looping_.assign(n, 0);
+        int running = 0;
+        for (size_t l = 0; l < n; ++l)
+            looping_[l] = running += depth[l];
+        // The lowest and highest line each line's jumps reach, in sparse
+        // tables for the minimum and maximum over any range of lines.
+        std::vector<int> low(n, INT32_MAX), high(n, INT32_MIN);
+        for (const LABELUSE& use : usedLabels_) {
+            const int target = Target(use.name);
+            if (target < 0)
+                continue;
+            low[static_cast<size_t>(use.line)] = std::min(low[static_cast<size_t>(use.line)], target);
+            high[static_cast<size_t>(use.line)] = std::max(high[static_cast<size_t>(use.line)], target);
+        }
+        lowest_ = {low};
+        highest_ = {high};
+        for (size_t width = 1; 2 * width <= n; width *= 2) {
+            const std::vector<int>& lo = lowest_.back();
+            const std::vector<int>& hi = highest_.back();
+            std::vector<int> nextLow(n - 2 * width + 1), nextHigh(n - 2 * width + 1);
+            for (size_t i = 0; i + 2 * width <= n; ++i) {
+                nextLow[i] = std::min(lo[i], lo[i + width]);
+                nextHigh[i] = std::max(hi[i], hi[i + width]);
+            }
+            lowest_.push_back(std::move(nextLow));
+            highest_.push_back(std::move(nextHigh));
+        }
+        exitsBefore_.assign(n + 1, 0);
+        for (size_t l = 0; l < n; ++l)
+            exitsBefore_[l + 1] = exitsBefore_[l] + (exits_.count(static_cast<int>(l)) ? 1 : 0);
+    }
+
+    // True when a line of [from, to] is an if, while, end or sleep, or jumps
+    // to a line outside [from, to].
+    bool WayOut(int from, int to) const
+    {
+        if (exitsBefore_[static_cast<size_t>(to) + 1] - exitsBefore_[static_cast<size_t>(from)] > 0)
+            return true;
+        size_t level = 0;
+        while ((size_t{2} << level) <= static_cast<size_t>(to - from + 1))
+            ++level;
+        const size_t a = static_cast<size_t>(from), b = static_cast<size_t>(to) + 1 - (size_t{1} << level);
+        const int lowest = std::min(lowest_[level][a], lowest_[level][b]);
+        const int highest = std::max(highest_[level][a], highest_[level][b]);
+        return lowest < from || highest > to;
     }
 
     void Flow()
     {
         // while with no do before it (do and while pair like brackets).
+        int firstGosub = INT32_MAX;
+        for (const JUMP& j : jumps_)
+            if (j.gosub)
+                firstGosub = std::min(firstGosub, j.line);
         int open = 0;
         size_t d = 0, w = 0;
         for (int l = 0; l < static_cast<int>(lines_.size()); ++l) {
@@ -436,12 +517,9 @@ private:
             for (; w < whiles_.size() && whiles_[w].first == l; ++w) {
                 // An empty stack stops the player with code 1; another
                 // marker on top (a gosub's) with code 15.
-                bool gosubBefore = false;
-                for (const JUMP& j : jumps_)
-                    gosubBefore = gosubBefore || (j.gosub && j.line < l);
                 if (open == 0)
                     Add(l, whiles_[w].second, true, "while-without-do", "while with no do before it",
-                        gosubBefore ? APPLET_WHILE_BEFORE_DO : APPLET_STACK_OVERFLOW);
+                        firstGosub < l ? APPLET_WHILE_BEFORE_DO : APPLET_STACK_OVERFLOW);
                 else
                     --open;
             }
@@ -461,35 +539,16 @@ private:
                 }
             }
         }
-        // A backward goto whose loop has no way out.
+        // A goto statement back to a label, whose loop has no way out.
         for (const LABELUSE& use : usedLabels_) {
             const LINE& line = lines_[static_cast<size_t>(use.line)];
-            if (line.cleaned.rfind("goto(", 0) != 0 && line.cleaned.rfind("GOTO(", 0) != 0)
+            if (Lower(line.cleaned.substr(0, 5)) != "goto(")
                 continue;
-            for (const LABELUSE& label : declaredLabels_) {
-                if (label.name != use.name || label.line > use.line)
-                    continue;
-                bool way = false;
-                for (int l = label.line; l <= use.line && !way; ++l)
-                    way = exits_.count(l) > 0 || LeavesRange(l, label.line, use.line);
-                if (!way)
-                    Add(use.line, use.column, false, "endless-loop",
-                        "this loop has no way out but the saver ending (no if, while, end or sleep in it)");
-            }
+            const int target = Target(use.name);
+            if (target >= 0 && target <= use.line && !WayOut(target, use.line))
+                Add(use.line, use.column, false, "endless-loop",
+                    "this loop has no way out but the saver ending (no if, while, end or sleep in it)");
         }
-    }
-
-    // True when line `l` jumps to a label outside [from, to].
-    bool LeavesRange(int l, int from, int to) const
-    {
-        for (const LABELUSE& use : usedLabels_) {
-            if (use.line != l)
-                continue;
-            for (const LABELUSE& label : declaredLabels_)
-                if (label.name == use.name && (label.line < from || label.line > to))
-                    return true;
-        }
-        return false;
     }
 
     std::vector<FINDING> Filtered()
@@ -528,6 +587,11 @@ private:
     std::vector<std::pair<int, int>> whiles_, returns_;
     std::set<int> exits_;
     bool gosubs_ = false;
+    // Worked out once by Loops().
+    std::map<uint32_t, int> firstLabel_;
+    std::vector<int> looping_;
+    std::vector<std::vector<int>> lowest_, highest_;
+    std::vector<int> exitsBefore_;
 };
 
 }  // namespace

@@ -1,12 +1,12 @@
 // vistrel: makes screen savers from pictures, texts, sounds and scripts, and
 // looks inside them.
-//   vistrel build SHOW.toml|DIR -o OUT.scr [--player PATH | --32] [--seed N]
+//   vistrel build SHOW.toml|DIR -o OUT.scr [--player PATH | --32] [--quiet]
 //   vistrel info FILE.scr [--json]
 //   vistrel extract FILE.scr -o DIR
 //   vistrel lint FILE... [--format json]
 // Exit codes: 0 success, 1 the input is wrong, 2 usage.
-#include <vips/vips8>
-
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "build.h"
+#include "codepage.h"
+#include "decode.h"
 #include "extract.h"
 #include "folder.h"
 #include "import.h"
 #include "info.h"
 #include "lint.h"
+#include "locate.h"
 #include "manifest.h"
+#include "show/limits.h"
 
 #ifndef VISTREL_VERSION
 #define VISTREL_VERSION "0"
@@ -34,7 +38,7 @@ const char USAGE[] =
     "usage: vistrel COMMAND ...\n"
     "  build SHOW.toml -o OUT.scr   a saver from a manifest (docs/manifest.md)\n"
     "  build DIR -o OUT.scr         a saver from a folder of pictures\n"
-    "  info FILE.scr [--json]       the blocks of a show\n"
+    "  info FILE.scr [--json]       the blocks of a show, and whether the player plays each\n"
     "  extract FILE.scr -o DIR      the files of a show and a manifest that rebuilds it\n"
     "  lint FILE... [--format json] applet scripts, and the scripts inside savers\n"
     "  --version, --help\n";
@@ -42,27 +46,33 @@ const char USAGE[] =
 const char BUILD_HELP[] =
     "usage: vistrel build SHOW.toml|DIR -o OUT.scr [options]\n"
     "  -o OUT.scr       the saver to write (written whole or not at all)\n"
-    "  --player PATH    the player to append the show to (default: the 64-bit player of this tree)\n"
-    "  --32             the 32-bit player of this tree\n"
+    "  --player PATH    the player to append the show to (default: the 64-bit player beside\n"
+    "                   the tool, vistrel64.scr, or of its build tree)\n"
+    "  --32             the 32-bit player (vistrel32.scr) instead\n"
     "  --quiet          no progress on the terminal\n"
-    "From a folder: every picture in name order, fitted to the screen, with effects picked at\n"
-    "random by the player, the title from the folder's name:\n"
-    "  --shuffle SEED   in an order shuffled with SEED instead\n"
+    "From a folder: every picture in name order (hidden files left out), fitted to the screen,\n"
+    "with effects picked at random by the player, the title from the folder's name:\n"
+    "  --shuffle SEED   in an order shuffled with SEED (a whole number) instead\n"
     "  --screen WxH     the screen to fit pictures to (default 1920x1080)\n"
     "  --fill           fill the screen, cutting off what sticks out, instead of fitting\n"
-    "  --hold SECONDS   how long each picture stays (default 5)\n";
+    "  --hold SECONDS   how long each picture stays, in whole seconds (default 5)\n"
+    "  --strict         a picture that cannot be read is an error (else it is left out)\n";
 
 const char INFO_HELP[] = "usage: vistrel info FILE.scr [--json]\n";
 const char EXTRACT_HELP[] = "usage: vistrel extract FILE.scr -o DIR\n";
 const char LINT_HELP[] =
     "usage: vistrel lint FILE... [--format json]\n"
-    "Checks applet scripts (text files, and the applet blocks of savers). Exit code 0 when no\n"
-    "finding is an error, 1 when one is, 2 when a file cannot be read. \"; lint: ignore CODE\"\n"
+    "Checks applet scripts (UTF-8 text files, and the applet blocks of savers). Exit code 0 when\n"
+    "no finding is an error, 1 when one is, 2 when a file cannot be read. \"; lint: ignore CODE\"\n"
     "on a line silences that finding there.\n";
 
-int Usage(const char* text)
+// A command line the tool does not understand: what was wrong, then how it
+// is used.
+int Usage(const std::string& command, const std::string& problem, const char* help)
 {
-    std::cerr << text;
+    if (!problem.empty())
+        std::cerr << "vistrel" << (command.empty() ? "" : " " + command) << ": " << problem << "\n";
+    std::cerr << help;
     return 2;
 }
 
@@ -74,9 +84,18 @@ bool Help(const std::vector<std::string>& args)
     return false;
 }
 
-std::string DefaultPlayer(bool thirtyTwo)
+// A whole number of `text` within [low, high].
+bool WholeNumber(const std::string& text, long long low, long long high, long long* value)
 {
-    return std::string(VISTREL_SOURCE_DIR) + (thirtyTwo ? "/build/win32/src/vistrel.scr" : "/build/win64/src/vistrel.scr");
+    if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high)
+        return false;
+    *value = v;
+    return true;
 }
 
 int Build(const std::vector<std::string>& args)
@@ -89,67 +108,97 @@ int Build(const std::vector<std::string>& args)
     BUILDOPTIONS options;
     FOLDEROPTIONS folder;
     bool thirtyTwo = false;
+    std::vector<std::string> folderOptions;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        const bool takesValue = a == "-o" || a == "--player" || a == "--shuffle" || a == "--screen" || a == "--hold";
+        if (takesValue && i + 1 >= args.size())
+            return Usage("build", a + " needs a value", BUILD_HELP);
+        const std::string value = takesValue ? args[++i] : "";
+        long long number = 0;
         if (a == "-o") {
-            const std::string* v = value();
-            if (v == nullptr)
-                return Usage(BUILD_HELP);
-            options.output = *v;
+            options.output = value;
         } else if (a == "--player") {
-            const std::string* v = value();
-            if (v == nullptr)
-                return Usage(BUILD_HELP);
-            player = *v;
+            player = value;
         } else if (a == "--32") {
             thirtyTwo = true;
         } else if (a == "--quiet") {
             options.quiet = true;
         } else if (a == "--shuffle") {
-            const std::string* v = value();
-            if (v == nullptr)
-                return Usage(BUILD_HELP);
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 19)
+                return Usage("build", "--shuffle takes a whole number as its seed, not \"" + value + "\"", BUILD_HELP);
             folder.shuffle = true;
-            folder.seed = std::strtoull(v->c_str(), nullptr, 10);
+            folder.seed = std::strtoull(value.c_str(), nullptr, 10);
+            folderOptions.push_back(a);
         } else if (a == "--screen") {
-            const std::string* v = value();
-            if (v == nullptr || std::sscanf(v->c_str(), "%dx%d", &folder.width, &folder.height) != 2 ||
-                folder.width < 1 || folder.height < 1 || folder.width > PICTURE_MAX_SIDE ||
-                folder.height > PICTURE_MAX_SIDE)
-                return Usage(BUILD_HELP);
+            long long w = 0, h = 0;
+            const size_t x = value.find('x');
+            if (x == std::string::npos || !WholeNumber(value.substr(0, x), 1, INPUT_PICTURE_MAX_SIDE, &w) ||
+                !WholeNumber(value.substr(x + 1), 1, INPUT_PICTURE_MAX_SIDE, &h))
+                return Usage("build", "--screen takes WIDTHxHEIGHT, each 1 to " +
+                                          std::to_string(INPUT_PICTURE_MAX_SIDE) + ", not \"" + value + "\"",
+                             BUILD_HELP);
+            folder.width = static_cast<int>(w);
+            folder.height = static_cast<int>(h);
+            folderOptions.push_back(a);
         } else if (a == "--fill") {
             folder.fill = true;
+            folderOptions.push_back(a);
+        } else if (a == "--strict") {
+            folder.strict = true;
+            folderOptions.push_back(a);
         } else if (a == "--hold") {
-            const std::string* v = value();
-            if (v == nullptr)
-                return Usage(BUILD_HELP);
-            folder.hold = std::atoi(v->c_str());
+            if (!WholeNumber(value, 0, INT32_MAX, &number))
+                return Usage("build", "--hold takes whole seconds, 0 or more, not \"" + value + "\"", BUILD_HELP);
+            folder.hold = static_cast<int>(number);
+            folderOptions.push_back(a);
         } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "vistrel build: unknown option " << a << "\n";
-            return Usage(BUILD_HELP);
+            return Usage("build", "unknown option " + a, BUILD_HELP);
         } else if (input.empty()) {
             input = a;
         } else {
-            return Usage(BUILD_HELP);
+            return Usage("build", "one folder or manifest at a time (" + input + ", then " + a + ")", BUILD_HELP);
         }
     }
-    if (input.empty() || options.output.empty())
-        return Usage(BUILD_HELP);
-    options.player = player.empty() ? DefaultPlayer(thirtyTwo) : player;
+    if (input.empty())
+        return Usage("build", "what to build: a folder of pictures or a manifest (.toml)", BUILD_HELP);
+    if (options.output.empty())
+        return Usage("build", "the saver to write: -o OUT.scr", BUILD_HELP);
+    std::error_code ignored;
+    const bool isFolder = fs::is_directory(input, ignored);
+    if (!isFolder && strcasecmp(fs::path(input).extension().string().c_str(), ".toml") != 0)
+        return Usage("build", input + " is neither a folder nor a manifest (.toml)", BUILD_HELP);
+    if (!isFolder && !folderOptions.empty())
+        return Usage("build", folderOptions.front() + " is for a folder; a manifest says it in its blocks",
+                     BUILD_HELP);
+    if (!player.empty()) {
+        options.player = player;
+    } else {
+        std::string error;
+        if (!FindPlayer(thirtyTwo, &options.player, &error)) {
+            std::cerr << "vistrel: error: " << error << "\n";
+            return 1;
+        }
+    }
     try {
-        const SHOWPLAN plan = fs::is_directory(input) ? PlanFolder(input, folder) : ReadManifest(input);
+        const SHOWPLAN plan = isFolder ? PlanFolder(input, folder) : ReadManifest(input);
         // Every script is linted first: an error stops the build.
         bool errors = false;
         for (const BLOCKPLAN& block : plan.blocks)
             if (block.tag == TAG_APPL)
-                for (const FINDING& f : LintScript(block.content)) {
+                for (FINDING f : LintScript(block.content)) {
+                    f.message = Utf8FromShowText(f.message);
                     std::cerr << FindingText(block.source.empty() ? block.place.Text() : block.source, f) << "\n";
                     errors = errors || f.error;
                 }
         if (errors)
             return 1;
-        BuildShow(plan, options);
+        const std::vector<std::string> left = BuildShow(plan, options);
+        for (const std::string& warning : left)
+            std::cerr << "vistrel: warning: left out " << warning << "\n";
+        if (!left.empty())
+            std::cerr << "vistrel: warning: " << left.size() << " of " << plan.blocks.size()
+                      << " pictures could not be read and were left out (--strict makes that an error)\n";
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
@@ -169,15 +218,34 @@ int Info(const std::vector<std::string>& args)
         if (a == "--json")
             json = true;
         else if (!a.empty() && a[0] == '-')
-            return Usage(INFO_HELP);
+            return Usage("info", "unknown option " + a, INFO_HELP);
         else if (file.empty())
             file = a;
         else
-            return Usage(INFO_HELP);
+            return Usage("info", "one file at a time", INFO_HELP);
     }
     if (file.empty())
-        return Usage(INFO_HELP);
+        return Usage("info", "which saver to look into", INFO_HELP);
     return RunInfo(file, json, std::cout, std::cerr);
+}
+
+// A script file's text as the builder takes it (UTF-8 into the show's code
+// page); a finding when it is not UTF-8.
+std::string LintableText(const std::string& text, std::vector<FINDING>* findings)
+{
+    std::string bytes, reason;
+    size_t at = 0;
+    if (ShowTextFromUtf8(text, &bytes, &at, &reason))
+        return bytes;
+    FINDING f;
+    f.line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+    f.column = static_cast<int>(at - (lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1)) + 1;
+    f.error = true;
+    f.code = "text";
+    f.message = reason;
+    findings->push_back(f);
+    return text;
 }
 
 int Lint(const std::vector<std::string>& args)
@@ -192,27 +260,33 @@ int Lint(const std::vector<std::string>& args)
         if (args[i] == "--format" && i + 1 < args.size() && (args[i + 1] == "json" || args[i + 1] == "text"))
             json = args[++i] == "json";
         else if (!args[i].empty() && args[i][0] == '-')
-            return Usage(LINT_HELP);
+            return Usage("lint", "unknown option " + args[i], LINT_HELP);
         else
             files.push_back(args[i]);
     }
     if (files.empty())
-        return Usage(LINT_HELP);
+        return Usage("lint", "which scripts to check", LINT_HELP);
     std::vector<std::pair<std::string, FINDING>> all;
     bool unreadable = false, errors = false;
     for (const std::string& file : files) {
-        std::vector<std::pair<std::string, std::string>> scripts;
+        std::vector<SCRIPTTEXT> scripts;
         std::string error;
         if (!ReadScripts(file, &scripts, &error)) {
             std::cerr << "vistrel: " << error << "\n";
             unreadable = true;
             continue;
         }
-        for (const auto& [name, script] : scripts)
-            for (const FINDING& f : LintScript(script)) {
-                all.push_back({name, f});
+        for (const SCRIPTTEXT& script : scripts) {
+            std::vector<FINDING> findings;
+            const std::string text = script.fromShow ? script.text : LintableText(script.text, &findings);
+            if (findings.empty())
+                findings = LintScript(text);
+            for (FINDING& f : findings) {
+                f.message = Utf8FromShowText(f.message);
+                all.push_back({script.name, f});
                 errors = errors || f.error;
             }
+        }
     }
     if (json)
         std::cout << FindingsJson(all);
@@ -233,14 +307,15 @@ int Extract(const std::vector<std::string>& args)
         if (args[i] == "-o" && i + 1 < args.size())
             dir = args[++i];
         else if (!args[i].empty() && args[i][0] == '-')
-            return Usage(EXTRACT_HELP);
+            return Usage("extract", "unknown option " + args[i], EXTRACT_HELP);
         else if (file.empty())
             file = args[i];
         else
-            return Usage(EXTRACT_HELP);
+            return Usage("extract", "one saver at a time", EXTRACT_HELP);
     }
     if (file.empty() || dir.empty())
-        return Usage(EXTRACT_HELP);
+        return Usage("extract", file.empty() ? "which saver to take apart" : "the folder to write: -o DIR",
+                     EXTRACT_HELP);
     return RunExtract(file, dir, std::cerr);
 }
 
@@ -248,31 +323,32 @@ int Extract(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    if (VIPS_INIT(argv[0]))
-        vips_error_exit(nullptr);
-    // The builder imports pictures side by side with workers of its own;
-    // libvips keeps to one thread in each.
-    vips_concurrency_set(1);
+    if (!StartDecoders(argv[0])) {
+        std::cerr << "vistrel: error: the picture decoders could not start\n";
+        return 1;
+    }
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
-        return Usage(USAGE);
-    const std::string command = args[0];
-    args.erase(args.begin());
     int result;
-    if (command == "--version")
-        std::cout << "vistrel " << VISTREL_VERSION << "\n", result = 0;
-    else if (command == "--help" || command == "-h")
-        std::cout << USAGE, result = 0;
-    else if (command == "build")
-        result = Build(args);
-    else if (command == "info")
-        result = Info(args);
-    else if (command == "extract")
-        result = Extract(args);
-    else if (command == "lint")
-        result = Lint(args);
-    else
-        result = Usage(USAGE);
-    vips_shutdown();
+    if (args.empty()) {
+        result = Usage("", "which command", USAGE);
+    } else {
+        const std::string command = args[0];
+        args.erase(args.begin());
+        if (command == "--version")
+            std::cout << "vistrel " << VISTREL_VERSION << "\n", result = 0;
+        else if (command == "--help" || command == "-h")
+            std::cout << USAGE, result = 0;
+        else if (command == "build")
+            result = Build(args);
+        else if (command == "info")
+            result = Info(args);
+        else if (command == "extract")
+            result = Extract(args);
+        else if (command == "lint")
+            result = Lint(args);
+        else
+            result = Usage("", "unknown command \"" + command + "\"", USAGE);
+    }
+    EndDecoders();
     return result;
 }

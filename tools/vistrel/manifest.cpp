@@ -2,11 +2,15 @@
 
 #include <toml++/toml.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
+
+#include "codepage.h"
+#include "keys.h"
+#include "show/limits.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +28,49 @@ ManifestError::ManifestError(const PLACE& place, const std::string& message)
 {
 }
 
+std::string ShowText(const std::string& utf8, const PLACE& place)
+{
+    std::string bytes, reason;
+    size_t at = 0;
+    if (ShowTextFromUtf8(utf8, &bytes, &at, &reason))
+        return bytes;
+    PLACE where = place;
+    if (where.line == 0) {
+        // A file's own text: the line and column of the byte.
+        where.line = 1;
+        where.column = 1;
+        for (size_t i = 0; i < at; ++i) {
+            if (utf8[i] == '\n') {
+                ++where.line;
+                where.column = 1;
+            } else if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+                ++where.column;
+            }
+        }
+    }
+    throw ManifestError(where, reason);
+}
+
 namespace {
+
+// The keys that name the content of a block, which defaults cannot give.
+bool IsContentKey(const std::string& key)
+{
+    return key == "file" || key == "text" || key == "script" || key == "gif" || key == "frames" ||
+           key == "size" || key == "pictures" || key == "sounds" || key == "type";
+}
+
+int32_t Field(const void* header, size_t offset)
+{
+    int32_t value;
+    std::memcpy(&value, static_cast<const uint8_t*>(header) + offset, sizeof value);
+    return value;
+}
+
+void SetField(void* header, size_t offset, int32_t value)
+{
+    std::memcpy(static_cast<uint8_t*>(header) + offset, &value, sizeof value);
+}
 
 // Reads one manifest: every key is checked, every value converted with the
 // place it was written at.
@@ -43,18 +89,21 @@ public:
         throw ManifestError(At(node), message);
     }
 
-    // Every key of `table` must be one of `known`.
-    void OnlyKeys(const toml::table& table, std::initializer_list<const char*> known) const
+    // Every key of `table` must be a row of `keys`; defaults name no
+    // content.
+    void OnlyKeys(const toml::table& table, const KEYTABLE& keys, bool defaults = false) const
     {
         for (const auto& [key, value] : table) {
+            const std::string name(key.str());
             bool found = false;
-            for (const char* k : known)
-                found = found || key.str() == k;
-            if (!found) {
-                const toml::source_region& s = key.source();
-                throw ManifestError(PLACE{file_, static_cast<int>(s.begin.line), static_cast<int>(s.begin.column)},
-                                    "unknown key \"" + std::string(key.str()) + "\"");
-            }
+            for (size_t i = 0; i < keys.count; ++i)
+                found = found || name == keys.rows[i].key;
+            const toml::source_region& s = key.source();
+            const PLACE place{file_, static_cast<int>(s.begin.line), static_cast<int>(s.begin.column)};
+            if (!found)
+                throw ManifestError(place, "unknown key \"" + name + "\"");
+            if (defaults && IsContentKey(name))
+                throw ManifestError(place, "defaults name no " + name + ": give it in each block");
         }
     }
 
@@ -82,6 +131,9 @@ public:
         return node.as_string()->get();
     }
 
+    // A string of the manifest in the show's code page.
+    std::string ShowString(const toml::node& node) const { return ShowText(String(node), At(node)); }
+
     // "#RRGGBB" as a COLORREF (0x00BBGGRR).
     COLORREF Colour(const toml::node& node) const
     {
@@ -93,49 +145,22 @@ public:
         return RGB((value >> 16) & 255, (value >> 8) & 255, value & 255);
     }
 
-    int32_t Effect(const toml::node& node) const
+    // A value of a row of names: one of its names (effects regardless of
+    // letter case), or a number within its range.
+    int32_t Named(const toml::node& node, const MANIFESTKEY& row) const
     {
         if (node.is_integer())
-            return static_cast<int32_t>(Integer(node, 0, MAXEFFECT - 1));
+            return static_cast<int32_t>(Integer(node, row.low, row.high));
         const std::string name = String(node);
-        for (int i = 0; i < MAXEFFECT; ++i)
-            if (strcasecmp(name.c_str(), EFFECT_NAMES[i]) == 0)
-                return i;
-        Fail(node, "unknown effect \"" + name + "\"");
-    }
-
-    int32_t Position(const toml::node& node) const
-    {
-        if (node.is_integer())
-            return static_cast<int32_t>(Integer(node, INT32_MIN, INT32_MAX));
-        static const std::pair<const char*, int32_t> names[] = {
-            {"centre", 0},        {"center", 0},          {"top-left", POSITION_TOP_LEFT},
-            {"top-right", POSITION_TOP_RIGHT}, {"bottom-left", POSITION_BOTTOM_LEFT},
-            {"bottom-right", POSITION_BOTTOM_RIGHT}};
-        const std::string name = String(node);
-        for (const auto& [text, value] : names)
-            if (name == text)
-                return value;
-        Fail(node, "unknown position \"" + name + "\" (centre, top-left, top-right, bottom-left, bottom-right)");
-    }
-
-    // A file named relative to the manifest's folder; it must exist.
-    std::string File(const toml::node& node) const
-    {
-        const fs::path path = folder_ / String(node);
-        if (!fs::is_regular_file(path))
-            Fail(node, "no file " + path.string());
-        return path.string();
-    }
-
-    template <size_t N>
-    void Text(const toml::node& node, char (&field)[N]) const
-    {
-        const std::string text = String(node);
-        if (text.size() >= N)
-            Fail(node, "longer than " + std::to_string(N - 1) + " bytes");
-        std::memset(field, 0, N);
-        std::memcpy(field, text.data(), text.size());
+        const bool anyCase = std::strcmp(row.noun, "effect") == 0;
+        std::string known;
+        for (size_t i = 0; i < row.nameCount; ++i) {
+            if (anyCase ? strcasecmp(name.c_str(), row.names[i].name) == 0 : name == row.names[i].name)
+                return row.names[i].value;
+            if (KeyName(row, row.names[i].value) == row.names[i].name)
+                known += std::string(known.empty() ? "" : ", ") + row.names[i].name;
+        }
+        Fail(node, "unknown " + std::string(row.noun) + " \"" + name + "\" (" + known + ")");
     }
 
     std::pair<int32_t, int32_t> Pair(const toml::node& node, int64_t low, int64_t high) const
@@ -145,6 +170,75 @@ public:
             Fail(node, "expected two numbers, as [width, height]");
         return {static_cast<int32_t>(Integer(*array->get(0), low, high)),
                 static_cast<int32_t>(Integer(*array->get(1), low, high))};
+    }
+
+    // The header fields of a table, by the rows of its keys.
+    void Fields(const toml::table& table, const KEYTABLE& keys, void* header) const
+    {
+        for (size_t i = 0; i < keys.count; ++i) {
+            const MANIFESTKEY& row = keys.rows[i];
+            const toml::node* node = table.get(row.key);
+            if (node == nullptr || row.kind == KEY_SPECIAL)
+                continue;
+            const uint32_t flags = static_cast<uint32_t>(Field(header, offsetof(SCRBLOCKHEADER, flags)));
+            switch (row.kind) {
+            case KEY_INTEGER:
+                // Fields of more than 31 bits are unsigned: their bits go in.
+                SetField(header, row.offset, static_cast<int32_t>(static_cast<uint32_t>(Integer(*node, row.low, row.high))));
+                break;
+            case KEY_FLAG:
+                SetField(header, offsetof(SCRBLOCKHEADER, flags),
+                         static_cast<int32_t>(Boolean(*node) ? flags | row.bit : flags & ~row.bit));
+                break;
+            case KEY_COLOUR:
+                SetField(header, row.offset, static_cast<int32_t>(Colour(*node)));
+                break;
+            case KEY_NAMED:
+                SetField(header, row.offset, Named(*node, row));
+                break;
+            case KEY_FLAGSET: {
+                const std::string name = String(*node);
+                int32_t bits = -1;
+                std::string known;
+                for (size_t n = 0; n < row.nameCount; ++n) {
+                    known += std::string(known.empty() ? "" : ", ") + row.names[n].name;
+                    if (name == row.names[n].name)
+                        bits = row.names[n].value;
+                }
+                if (bits < 0)
+                    Fail(*node, "unknown " + std::string(row.noun) + " \"" + name + "\" (" + known + ")");
+                SetField(header, offsetof(SCRBLOCKHEADER, flags),
+                         static_cast<int32_t>((flags & ~row.bit) | static_cast<uint32_t>(bits)));
+                break;
+            }
+            case KEY_PAIR: {
+                const auto pair = Pair(*node, row.low, row.high);
+                SetField(header, row.offset, pair.first);
+                SetField(header, row.size, pair.second);
+                break;
+            }
+            case KEY_TEXT: {
+                const std::string text = ShowString(*node);
+                if (text.size() >= row.size)
+                    Fail(*node, "longer than " + std::to_string(row.size - 1) + " characters");
+                char* field = static_cast<char*>(header) + row.offset;
+                std::memset(field, 0, row.size);
+                std::memcpy(field, text.data(), text.size());
+                break;
+            }
+            case KEY_SPECIAL:
+                break;
+            }
+        }
+    }
+
+    // A file named relative to the manifest's folder; it must exist.
+    std::string File(const toml::node& node) const
+    {
+        const fs::path path = folder_ / String(node);
+        if (!fs::is_regular_file(path))
+            Fail(node, "no file " + path.string());
+        return path.string();
     }
 
     // The picture options a table may set over those it inherits.
@@ -162,7 +256,7 @@ public:
                 Fail(*fit, "unknown fit \"" + mode + "\" (keep, fit, fill)");
         }
         if (const toml::node* screen = table.get("screen")) {
-            const auto pair = Pair(*screen, 1, PICTURE_MAX_SIDE);
+            const auto pair = Pair(*screen, 1, INPUT_PICTURE_MAX_SIDE);
             picture->width = pair.first;
             picture->height = pair.second;
         }
@@ -184,33 +278,15 @@ public:
 
     void Head(const toml::table& show, SHOWPLAN* plan, PICTURESOURCE* pictureDefaults) const
     {
-        OnlyKeys(show, {"title", "notice", "background", "owner", "organisation", "preview", "created", "screen",
-                        "screen_size", "fit", "bits", "compression"});
+        OnlyKeys(show, ShowKeys());
         SCRHEAD& head = plan->head;
-        if (const toml::node* n = show.get("title"))
-            Text(*n, head.title);
-        if (const toml::node* n = show.get("notice"))
-            Text(*n, head.notice);
-        if (const toml::node* n = show.get("owner"))
-            Text(*n, head.ownerName);
-        if (const toml::node* n = show.get("organisation"))
-            Text(*n, head.organisation);
-        if (const toml::node* n = show.get("background"))
-            head.backgroundColour = Colour(*n);
         if (const toml::node* n = show.get("compression"))
             plan->compressionLevel = static_cast<int>(Integer(*n, 1, 12));
-        if (const toml::node* n = show.get("created"))
-            head.created = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
         PictureOptions(show, pictureDefaults);
-        if (pictureDefaults->width) {
-            head.screenWidth = pictureDefaults->width;
-            head.screenHeight = pictureDefaults->height;
-        }
-        if (const toml::node* n = show.get("screen_size")) {
-            const auto pair = Pair(*n, 0, INT32_MAX);
-            head.screenWidth = pair.first;
-            head.screenHeight = pair.second;
-        }
+        head.screenWidth = pictureDefaults->width;
+        head.screenHeight = pictureDefaults->height;
+        // screen_size, when given, is what the show records.
+        Fields(show, ShowKeys(), &head);
         if (const toml::node* n = show.get("preview")) {
             // Fitted to the settings page's preview window, unless it says
             // to keep its size: preview = { file = "...", fit = "keep" }.
@@ -220,7 +296,9 @@ public:
             preview.height = PREVIEW_HEIGHT;
             preview.bits = 24;
             if (const toml::table* t = n->as_table()) {
-                OnlyKeys(*t, {"file", "fit"});
+                for (const auto& [key, value] : *t)
+                    if (key.str() != "file" && key.str() != "fit")
+                        Fail(value, "unknown key \"" + std::string(key.str()) + "\" of a preview (file, fit)");
                 const toml::node* file = t->get("file");
                 if (file == nullptr)
                     Fail(*n, "a preview needs a file");
@@ -232,105 +310,17 @@ public:
         }
     }
 
-    void PictureBlock(const toml::table& t, BLOCKPLAN* block, const PICTURESOURCE& pictureDefaults) const
+    // A script file's text in the show's code page.
+    std::string Script(const toml::node& node, std::string* source) const
     {
-        SCRIMAG& imag = block->imag;
-        if (const toml::node* n = t.get("effect_in"))
-            imag.effectIn = Effect(*n);
-        if (const toml::node* n = t.get("effect_out"))
-            imag.effectOut = Effect(*n);
-        if (const toml::node* n = t.get("speed"))
-            imag.speed = static_cast<int32_t>(Integer(*n, 0, 80));
-        if (const toml::node* n = t.get("hold"))
-            imag.holdTime = static_cast<int32_t>(Integer(*n, 0, INT32_MAX));
-        if (const toml::node* n = t.get("display"))
-            imag.displayTime = static_cast<int32_t>(Integer(*n, 0, INT32_MAX));
-        if (const toml::node* n = t.get("position"))
-            imag.position = Position(*n);
-        if (const toml::node* n = t.get("x"))
-            imag.x = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
-        if (const toml::node* n = t.get("y"))
-            imag.y = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
-        if (const toml::node* n = t.get("remap"))
-            imag.flags = Boolean(*n) ? (imag.flags | IMAG_REMAP) : (imag.flags & ~IMAG_REMAP);
-        if (const toml::node* n = t.get("file"))
-            block->picture = Picture(*n, t, pictureDefaults);
-    }
-
-    void TextBlock(const toml::table& t, BLOCKPLAN* block) const
-    {
-        SCRTEXT& text = block->text;
-        if (const toml::node* n = t.get("text"))
-            block->content = String(*n);
-        if (const toml::node* n = t.get("font"))
-            Text(*n, text.faceName);
-        if (const toml::node* n = t.get("height"))
-            text.fontHeight = static_cast<int32_t>(Integer(*n, -4096, 4096));
-        if (const toml::node* n = t.get("colour"))
-            text.textColour = Colour(*n);
-        if (const toml::node* n = t.get("background"))
-            text.backColour = Colour(*n);
-        if (const toml::node* n = t.get("speed"))
-            text.speed = static_cast<int32_t>(Integer(*n, 0, 80));
-        if (const toml::node* n = t.get("display"))
-            text.displayTime = static_cast<int32_t>(Integer(*n, 0, INT32_MAX));
-        if (const toml::node* n = t.get("position"))
-            text.position = Position(*n);
-        if (const toml::node* n = t.get("x"))
-            text.x = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
-        if (const toml::node* n = t.get("y"))
-            text.y = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
-        if (const toml::node* n = t.get("box")) {
-            const auto pair = Pair(*n, 0, INT32_MAX);
-            text.boxWidth = pair.first;
-            text.boxHeight = pair.second;
-        }
-        if (const toml::node* n = t.get("margin"))
-            text.margin = static_cast<int32_t>(Integer(*n, 0, 4096));
-        if (const toml::node* n = t.get("mode")) {
-            static const char* modes[] = {"line", "line-across", "scroll", "scroll-across", "box", "column"};
-            if (n->is_integer()) {
-                text.mode = static_cast<int32_t>(Integer(*n, 0, 5));
-            } else {
-                const std::string name = String(*n);
-                int found = -1;
-                for (int i = 0; i < 6; ++i)
-                    if (name == modes[i])
-                        found = i;
-                if (found < 0)
-                    Fail(*n, "unknown mode \"" + name + "\" (line, line-across, scroll, scroll-across, box, column)");
-                text.mode = found;
-            }
-        }
-        if (const toml::node* n = t.get("align")) {
-            const std::string name = String(*n);
-            if (name == "left")
-                text.alignment = ALIGN_LEFT;
-            else if (name == "centre" || name == "center")
-                text.alignment = ALIGN_CENTRE;
-            else if (name == "right")
-                text.alignment = ALIGN_RIGHT;
-            else
-                Fail(*n, "unknown alignment \"" + name + "\" (left, centre, right)");
-        }
-        const std::pair<const char*, uint32_t> flags[] = {{"bold", TEXT_BOLD},
-                                                          {"italic", TEXT_ITALIC},
-                                                          {"underline", TEXT_UNDERLINE},
-                                                          {"transparent", TEXT_TRANSPARENT},
-                                                          {"erase", TEXT_ERASE}};
-        for (const auto& [key, bit] : flags)
-            if (const toml::node* n = t.get(key))
-                text.flags = Boolean(*n) ? (text.flags | bit) : (text.flags & ~bit);
-    }
-
-    void SoundBlock(const toml::table& t, BLOCKPLAN* block) const
-    {
-        if (const toml::node* n = t.get("file")) {
-            block->source = File(*n);
-            block->sond.kind = IsMidiName(block->source) ? TAG_MIDI : TAG_WAVE;
-        }
-        if (const toml::node* n = t.get("hold"))
-            block->sond.flags = Boolean(*n) ? (block->sond.flags | SOND_HOLD) : (block->sond.flags & ~SOND_HOLD);
+        *source = File(node);
+        std::ifstream in(*source, std::ios::binary);
+        if (!in)
+            Fail(node, "cannot read " + *source + ": " + std::strerror(errno));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            Fail(node, "cannot read " + *source + ": " + std::strerror(errno));
+        return ShowText(text, PLACE{*source});
     }
 
     std::vector<OBJECTPLAN> Objects(const toml::node& node, bool pictures, const PICTURESOURCE& inherited) const
@@ -343,8 +333,7 @@ public:
             const toml::table* t = item.as_table();
             if (t == nullptr)
                 Fail(item, "expected { number = N, file = \"...\" }");
-            OnlyKeys(*t, pictures ? std::initializer_list<const char*>{"number", "file", "fit", "screen", "bits"}
-                                  : std::initializer_list<const char*>{"number", "file"});
+            OnlyKeys(*t, ObjectKeys(pictures));
             const toml::node* number = t->get("number");
             const toml::node* file = t->get("file");
             if (number == nullptr || file == nullptr)
@@ -367,93 +356,98 @@ public:
         return objects;
     }
 
-    void AppletBlock(const toml::table& t, BLOCKPLAN* block, const PICTURESOURCE& pictureDefaults) const
+    void Frames(const toml::node& node, BLOCKPLAN* block) const
     {
-        const toml::node* script = t.get("script");
-        const toml::node* text = t.get("text");
-        if ((script == nullptr) == (text == nullptr))
-            Fail(t, "an applet needs either script = \"file\" or text = \"...\"");
-        if (script) {
-            block->source = File(*script);
-            std::ifstream in(block->source, std::ios::binary);
-            block->content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        } else {
-            block->content = String(*text);
-        }
-        if (const toml::node* n = t.get("stack"))
-            block->appl.stackSize = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
-        if (const toml::node* n = t.get("pictures"))
-            block->pictures = Objects(*n, true, pictureDefaults);
-        if (const toml::node* n = t.get("sounds"))
-            block->sounds = Objects(*n, false, pictureDefaults);
-    }
-
-    void AnimationBlock(const toml::table& t, BLOCKPLAN* block) const
-    {
-        SCRANIM& anim = block->anim;
-        if (const toml::node* n = t.get("position"))
-            anim.position = Position(*n);
-        if (const toml::node* n = t.get("x"))
-            anim.x = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
-        if (const toml::node* n = t.get("y"))
-            anim.y = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
-        if (const toml::node* n = t.get("ends_with")) {
-            const std::string when = String(*n);
-            anim.flags &= ~(ANIM_ENDS_WITH_SLIDE | ANIM_ENDS_WITH_SHOW);
-            if (when == "slide")
-                anim.flags |= ANIM_ENDS_WITH_SLIDE;
-            else if (when == "show")
-                anim.flags |= ANIM_ENDS_WITH_SHOW;
-            else if (when == "both")
-                anim.flags |= ANIM_ENDS_WITH_SLIDE | ANIM_ENDS_WITH_SHOW;
-            else if (when != "never")
-                Fail(*n, "unknown ending \"" + when + "\" (slide, show, both, never)");
-        }
-        if (const toml::node* n = t.get("loops"))
-            block->loopCount = static_cast<uint32_t>(Integer(*n, 0, UINT32_MAX));
-        const toml::node* gif = t.get("gif");
-        const toml::node* frames = t.get("frames");
-        if ((gif == nullptr) == (frames == nullptr))
-            Fail(t, "an animation needs either gif = \"file\" or frames = [...]");
-        if (gif) {
-            block->gif = File(*gif);
-            block->place = At(*gif);
-            return;
-        }
-        const toml::node* size = t.get("size");
-        if (size == nullptr)
-            Fail(t, "an animation from frames needs its window's size = [width, height]");
-        const auto pair = Pair(*size, 1, ANIMATION_WINDOW_MAX);
-        block->animWidth = pair.first;
-        block->animHeight = pair.second;
-        const toml::array* list = frames->as_array();
+        const toml::array* list = node.as_array();
         if (list == nullptr || list->empty())
-            Fail(*frames, "expected a list of frames");
+            Fail(node, "expected a list of frames");
         PICTURESOURCE keep;
         keep.fit = Fit::Keep;
         for (const toml::node& item : *list) {
             const toml::table* f = item.as_table();
             if (f == nullptr)
                 Fail(item, "expected { file = \"...\", delay = ms, ... }");
-            OnlyKeys(*f, {"file", "delay", "x", "y", "transparent", "restore", "bits"});
+            OnlyKeys(*f, FrameKeys());
             const toml::node* file = f->get("file");
             if (file == nullptr)
                 Fail(item, "a frame needs a file");
             FRAMEPLAN frame;
+            frame.record.delay = 100;
             frame.picture = Picture(*file, *f, keep);
-            if (const toml::node* n = f->get("delay"))
-                frame.delay = static_cast<uint32_t>(Integer(*n, 0, UINT32_MAX));
-            if (const toml::node* n = f->get("x"))
-                frame.x = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
-            if (const toml::node* n = f->get("y"))
-                frame.y = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
+            Fields(*f, FrameKeys(), &frame.record);
             if (const toml::node* n = f->get("transparent")) {
-                frame.flags |= ANIMFRAME_TRANSPARENT;
-                frame.transparent = n->is_integer() ? static_cast<uint32_t>(Integer(*n, 0, 255)) : Colour(*n);
+                frame.record.frameFlags |= ANIMFRAME_TRANSPARENT;
+                frame.record.transparentColour =
+                    n->is_integer() ? static_cast<uint32_t>(Integer(*n, 0, 255)) : Colour(*n);
             }
-            if (const toml::node* n = f->get("restore"))
-                frame.flags = Boolean(*n) ? (frame.flags | ANIMFRAME_RESTORE) : (frame.flags & ~ANIMFRAME_RESTORE);
             block->frames.push_back(frame);
+        }
+    }
+
+    // The content and the options of a block that are not header fields.
+    void Specials(const toml::table& t, BLOCKPLAN* block, const PICTURESOURCE& pictureDefaults, bool defaults) const
+    {
+        if (const toml::node* n = t.get("compress"))
+            block->compress = Boolean(*n);
+        switch (block->tag) {
+        case TAG_IMAG:
+            if (defaults)
+                break;
+            if (t.get("file") == nullptr)
+                Fail(t, "a picture needs a file");
+            block->picture = Picture(*t.get("file"), t, pictureDefaults);
+            break;
+        case TAG_TEXT:
+            if (const toml::node* n = t.get("text"))
+                block->content = ShowString(*n);
+            break;
+        case TAG_SOND:
+            if (defaults)
+                break;
+            if (t.get("file") == nullptr)
+                Fail(t, "a sound needs a file");
+            block->source = File(*t.get("file"));
+            block->sond.kind = IsMidiName(block->source) ? TAG_MIDI : TAG_WAVE;
+            break;
+        case TAG_APPL: {
+            if (defaults)
+                break;
+            const toml::node* script = t.get("script");
+            const toml::node* text = t.get("text");
+            if ((script == nullptr) == (text == nullptr))
+                Fail(t, "an applet needs either script = \"file\" or text = \"...\"");
+            block->content = script ? Script(*script, &block->source) : ShowString(*text);
+            if (const toml::node* n = t.get("pictures"))
+                block->pictures = Objects(*n, true, pictureDefaults);
+            if (const toml::node* n = t.get("sounds"))
+                block->sounds = Objects(*n, false, pictureDefaults);
+            break;
+        }
+        case TAG_ANIM: {
+            if (const toml::node* n = t.get("loops"))
+                block->loopCount = static_cast<uint32_t>(Integer(*n, 0, UINT32_MAX));
+            if (defaults)
+                break;
+            const toml::node* gif = t.get("gif");
+            const toml::node* frames = t.get("frames");
+            if ((gif == nullptr) == (frames == nullptr))
+                Fail(t, "an animation needs either gif = \"file\" or frames = [...]");
+            if (gif) {
+                if (t.get("size"))
+                    Fail(*t.get("size"), "an animation from a GIF takes the GIF's size");
+                block->gif = File(*gif);
+                block->place = At(*gif);
+                break;
+            }
+            const toml::node* size = t.get("size");
+            if (size == nullptr)
+                Fail(t, "an animation from frames needs its window's size = [width, height]");
+            const auto pair = Pair(*size, 1, ANIMATION_MAX_SIDE);
+            block->animWidth = pair.first;
+            block->animHeight = pair.second;
+            Frames(*frames, block);
+            break;
+        }
         }
     }
 
@@ -465,61 +459,35 @@ public:
 
     void Defaults(const toml::table& defaults, DEFAULTS* d) const
     {
-        OnlyKeys(defaults, {"picture", "text", "sound", "applet", "animation"});
         const std::pair<const char*, BLOCKPLAN*> kinds[] = {{"picture", &d->picture}, {"text", &d->text},
                                                             {"sound", &d->sound},     {"applet", &d->applet},
                                                             {"animation", &d->animation}};
-        for (const auto& [key, block] : kinds)
-            if (const toml::node* n = defaults.get(key)) {
-                const toml::table* t = n->as_table();
-                if (t == nullptr)
-                    Fail(*n, "expected a table");
-                Block(*t, block, *d, true);
-                // The sizing options of pictures hold for every picture.
-                if (block == &d->picture)
-                    PictureOptions(*t, &d->source);
+        for (const auto& [key, value] : defaults) {
+            BLOCKPLAN* block = nullptr;
+            for (const auto& [name, b] : kinds)
+                if (key.str() == name)
+                    block = b;
+            if (block == nullptr) {
+                const toml::source_region& s = key.source();
+                throw ManifestError(PLACE{file_, static_cast<int>(s.begin.line), static_cast<int>(s.begin.column)},
+                                    "unknown key \"" + std::string(key.str()) +
+                                        "\" (picture, text, sound, applet, animation)");
             }
+            const toml::table* t = value.as_table();
+            if (t == nullptr)
+                Fail(value, "expected a table");
+            Block(*t, block, *d, true);
+            // The sizing options of pictures hold for every picture.
+            if (block == &d->picture)
+                PictureOptions(*t, &d->source);
+        }
     }
 
     void Block(const toml::table& t, BLOCKPLAN* block, const DEFAULTS& d, bool defaults) const
     {
-        if (const toml::node* n = t.get("compress"))
-            block->compress = Boolean(*n);
-        switch (block->tag) {
-        case TAG_IMAG:
-            OnlyKeys(t, {"type", "file", "effect_in", "effect_out", "speed", "hold", "display", "position", "x", "y",
-                         "remap", "fit", "screen", "bits", "compress"});
-            if (!defaults && t.get("file") == nullptr)
-                Fail(t, "a picture needs a file");
-            if (defaults && t.get("file"))
-                Fail(*t.get("file"), "defaults name no file");
-            PictureBlock(t, block, d.source);
-            break;
-        case TAG_TEXT:
-            OnlyKeys(t, {"type", "text", "font", "height", "colour", "background", "speed", "display", "position",
-                         "x", "y", "box", "margin", "mode", "align", "bold", "italic", "underline", "transparent",
-                         "erase", "compress"});
-            TextBlock(t, block);
-            break;
-        case TAG_SOND:
-            OnlyKeys(t, {"type", "file", "hold", "compress"});
-            if (!defaults && t.get("file") == nullptr)
-                Fail(t, "a sound needs a file");
-            SoundBlock(t, block);
-            break;
-        case TAG_APPL:
-            OnlyKeys(t, {"type", "script", "text", "stack", "pictures", "sounds", "compress"});
-            if (!defaults)
-                AppletBlock(t, block, d.source);
-            else if (const toml::node* n = t.get("stack"))
-                block->appl.stackSize = static_cast<int32_t>(Integer(*n, INT32_MIN, INT32_MAX));
-            break;
-        case TAG_ANIM:
-            OnlyKeys(t, {"type", "gif", "frames", "size", "loops", "position", "x", "y", "ends_with", "compress"});
-            if (!defaults)
-                AnimationBlock(t, block);
-            break;
-        }
+        OnlyKeys(t, BlockKeys(block->tag), defaults);
+        Fields(t, BlockKeys(block->tag), block->Header());
+        Specials(t, block, d.source, defaults);
     }
 
     uint32_t TypeOf(const toml::table& t) const
@@ -528,23 +496,25 @@ public:
         if (type == nullptr)
             Fail(t, "a block needs a type (picture, text, sound, applet, animation)");
         const std::string name = String(*type);
-        static const std::pair<const char*, uint32_t> types[] = {
-            {"picture", TAG_IMAG}, {"text", TAG_TEXT}, {"sound", TAG_SOND}, {"applet", TAG_APPL}, {"animation", TAG_ANIM}};
-        for (const auto& [text, tag] : types)
-            if (name == text)
-                return tag;
+        if (const uint32_t tag = BlockTypeOf(name))
+            return tag;
         Fail(*type, "unknown block type \"" + name + "\" (picture, text, sound, applet, animation)");
     }
 
     SHOWPLAN Read(const toml::table& root) const
     {
-        OnlyKeys(root, {"show", "defaults", "block"});
+        for (const auto& [key, value] : root)
+            if (key.str() != "show" && key.str() != "defaults" && key.str() != "block") {
+                const toml::source_region& s = key.source();
+                throw ManifestError(PLACE{file_, static_cast<int>(s.begin.line), static_cast<int>(s.begin.column)},
+                                    "unknown key \"" + std::string(key.str()) + "\" (show, defaults, block)");
+            }
         SHOWPLAN plan;
         plan.head = ShowDefaultHead("", RGB(0, 0, 0));
         plan.head.created = 0;
         DEFAULTS d;
-        d.source.width = 1920;
-        d.source.height = 1080;
+        d.source.width = DEFAULT_SCREEN_WIDTH;
+        d.source.height = DEFAULT_SCREEN_HEIGHT;
         d.picture.tag = TAG_IMAG;
         d.picture.imag.speed = 60;
         d.picture.imag.holdTime = 3;

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "input_limits.h"
 #include "plan.h"
 #include "show/writer.h"
 
@@ -16,8 +15,14 @@ public:
 };
 
 // Reads the manifest at `path`; files it names are relative to its folder
-// and must exist. Throws ManifestError.
+// and must exist. Texts are converted to the show's code page. Throws
+// ManifestError.
 SHOWPLAN ReadManifest(const std::string& path);
 
 // True for a file name that says MIDI (.mid, .midi).
 bool IsMidiName(const std::string& path);
+
+// A text of the manifest or of a script file in the show's code page;
+// throws ManifestError at `place` (a script file's line and column when the
+// place names no line) when it holds a character the code page lacks.
+std::string ShowText(const std::string& utf8, const PLACE& place);

@@ -19,6 +19,13 @@ struct PLACE {
 // How a picture is sized for the target screen.
 enum class Fit { Keep, Fit, Fill };
 
+// The settings page's preview window, which a preview picture is fitted to.
+constexpr int PREVIEW_WIDTH = 152;
+constexpr int PREVIEW_HEIGHT = 112;
+// The screen pictures are fitted to unless a show says otherwise.
+constexpr int DEFAULT_SCREEN_WIDTH = 1920;
+constexpr int DEFAULT_SCREEN_HEIGHT = 1080;
+
 struct PICTURESOURCE {
     std::string path;
     Fit fit = Fit::Fit;
@@ -27,12 +34,11 @@ struct PICTURESOURCE {
     PLACE place;
 };
 
+// One frame of an animation: its picture and its record (the image offset
+// is the writer's).
 struct FRAMEPLAN {
     PICTURESOURCE picture;
-    uint32_t flags = 0;
-    uint32_t delay = 100;
-    uint32_t transparent = 0;
-    int32_t x = 0, y = 0;
+    ANIMFRAME record{};
 };
 
 struct OBJECTPLAN {
@@ -46,6 +52,9 @@ struct BLOCKPLAN {
     uint32_t tag = 0;
     PLACE place;
     bool compress = true;
+    // A picture of a folder that cannot be read is left out with a
+    // warning, not an error.
+    bool skippable = false;
     SCRIMAG imag{};
     SCRTEXT text{};
     SCRSOND sond{};
@@ -59,6 +68,19 @@ struct BLOCKPLAN {
     std::string gif;                           // ANIM from an animated GIF
     int32_t animWidth = 0, animHeight = 0;
     uint32_t loopCount = 0;
+
+    // The header record of the block's own type.
+    void* Header()
+    {
+        switch (tag) {
+        case TAG_IMAG: return &imag;
+        case TAG_TEXT: return &text;
+        case TAG_SOND: return &sond;
+        case TAG_APPL: return &appl;
+        case TAG_ANIM: return &anim;
+        default: return nullptr;
+        }
+    }
 };
 
 // libdeflate's levels run from 1 (fastest) to 12 (smallest). At 3 a show

@@ -1,5 +1,5 @@
-// Text the tool writes: strings quoted for JSON and for TOML, colours as
-// #RRGGBB.
+// Text the tool writes: UTF-8 strings quoted for JSON and for TOML (always
+// valid UTF-8: a byte that is not becomes U+FFFD), colours as #RRGGBB.
 #pragma once
 
 #include <string>
