@@ -232,5 +232,231 @@ cmp -s s1.scr s2.scr || fail "the same seed gives another order"
 expect_exit 0 "in order" "$vistrel" build photos -o s3.scr --player player.scr
 cmp -s s1.scr s3.scr && fail "a shuffled show is in name order"
 
+
+# Folders leave out hidden files and the "._" files macOS leaves; a picture
+# that cannot be read is left out with a warning, or is an error with
+# --strict.
+printf 'garbage' >photos/._p1.png
+convert -size 64x64 xc:white photos/.hidden.png
+printf '\xff\xd8 not a picture' >photos/p6-broken.jpg
+expect_exit 0 "folder with a broken picture" "$vistrel" build photos -o left.scr --player player.scr
+grep -q 'warning: left out photos/p6-broken.jpg: error: ' err || fail "the broken picture is not named: $(cat err)"
+grep -q '1 of 6 pictures could not be read' err || fail "no summary of what was left out: $(cat err)"
+expect_exit 0 "info of the folder with a broken picture" "$vistrel" info left.scr
+[ "$(grep -c ' IMAG ' out)" = 5 ] || fail "hidden files or the broken picture are in the show"
+expect_exit 1 "--strict" "$vistrel" build photos -o strict.scr --player player.scr --strict
+grep -q 'photos/p6-broken.jpg: error: ' err || fail "--strict: $(cat err)"
+[ ! -e strict.scr ] || fail "--strict wrote a saver"
+rm photos/p6-broken.jpg photos/._p1.png photos/.hidden.png
+
+# Bad command lines: exit 2, and what was wrong.
+usage_error() {  # usage_error WHAT EXPECTED-MESSAGE ARGS...
+    local what=$1 expected=$2
+    shift 2
+    expect_exit 2 "$what" "$vistrel" "$@"
+    grep -qF -- "$expected" err || fail "$what: said '$(head -n 2 err)', not '$expected'"
+}
+usage_error "unknown command" 'vistrel: unknown command "bogus"' bogus
+usage_error "negative hold" '--hold takes whole seconds, 0 or more, not "-1"' build photos -o x.scr --player player.scr --hold -1
+usage_error "fraction of a second" 'not "1.5"' build photos -o x.scr --player player.scr --hold 1.5
+usage_error "seed that is no number" '--shuffle takes a whole number as its seed, not "abc"' build photos -o x.scr --player player.scr --shuffle abc
+usage_error "screen of no size" '--screen takes WIDTHxHEIGHT' build photos -o x.scr --player player.scr --screen 0x600
+usage_error "folder option with a manifest" '--hold is for a folder' build in/show.toml -o x.scr --player player.scr --hold 3
+usage_error "a picture to build" 'in/b.png is neither a folder nor a manifest (.toml)' build in/b.png -o x.scr --player player.scr
+usage_error "value missing" '-o needs a value' build photos -o
+[ ! -e x.scr ] || fail "a bad command line wrote a saver"
+
+# Inputs that cannot be made into a saver the player plays are refused
+# before they are decoded, with what to do.
+python3 - <<'PY'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+def png_header(width, height):
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    return png + chunk(b"IDAT", zlib.compress(b"\0" * 100)) + chunk(b"IEND", b"")
+# 12000 x 8000 kept at its size unpacks to 275 MiB; 9000 x 9000 too.
+open("in/wide.png", "wb").write(png_header(12000, 8000))
+def gif(width, height, frames):
+    # A logical screen of width x height, with frames of one pixel on it.
+    b = b"GIF89a" + struct.pack("<HHBBB", width, height, 0x80, 0, 0) + b"\0\0\0\xff\xff\xff"
+    b += b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for _ in range(frames):
+        b += b"\x21\xf9\x04\x00\x0a\x00\x00\x00" + b"\x2c" + struct.pack("<HHHHB", 0, 0, 1, 1, 0) + b"\x02\x02\x44\x01\x00"
+    return b + b"\x3b"
+open("in/long.gif", "wb").write(gif(640, 421, 783))
+def lzw_uncompressed(pixels):
+    # Minimum code size 2 (clear 4, end 5, codes of 3 bits); a clear code
+    # before every second pixel keeps the code table from growing.
+    codes = []
+    for i, p in enumerate(pixels):
+        if i % 2 == 0:
+            codes.append(4)
+        codes.append(p)
+    codes.append(5)
+    bits = n = 0
+    out = bytearray()
+    for c in codes:
+        bits |= c << n
+        n += 3
+        while n >= 8:
+            out.append(bits & 255)
+            bits >>= 8
+            n -= 8
+    if n:
+        out.append(bits & 255)
+    return b"\x02" + b"".join(bytes([len(out[i:i + 255])]) + bytes(out[i:i + 255]) for i in range(0, len(out), 255)) + b"\0"
+# Two frames of 20000 x 1 pixels each.
+wide = b"GIF89a" + struct.pack("<HHBBB", 20000, 1, 0x81, 0, 0) + b"\0\0\0\xff\0\0\0\0\xff\xff\xff\xff"
+for f in range(2):
+    wide += b"\x21\xf9\x04\x00\x0a\x00\x00\x00\x2c" + struct.pack("<HHHHB", 0, 0, 20000, 1, 0)
+    wide += lzw_uncompressed([(x + f) % 3 for x in range(20000)])
+open("in/wider.gif", "wb").write(wide + b"\x3b")
+PY
+manifest_error "a picture kept at a size the player does not unpack" \
+    'in/wide.png: error: the picture of 12000 x 8000 at 24 bits takes 275 MiB, more than the 256 MiB the player unpacks; fit it to a screen (fit = "fit")' \
+    $'[[block]]\ntype = "picture"\nfile = "wide.png"\nfit = "keep"'
+manifest_error "a GIF of more frames than the player unpacks" \
+    'in/long.gif: error: 783 frames of 640 x 421 unpack to 604 MiB, more than the 256 MiB the player unpacks: 332 frames of this size fit' \
+    $'[[block]]\ntype = "animation"\ngif = "long.gif"'
+manifest_error "a GIF wider than the player plays" \
+    'in/wider.gif: error: frames of 20000 x 1 pixels: the player plays animations of at most 16384 on a side' \
+    $'[[block]]\ntype = "animation"\ngif = "wider.gif"'
+manifest_error "a picture as a GIF" 'in/a.jpg: error: not a GIF' $'[[block]]\ntype = "animation"\ngif = "a.jpg"'
+manifest_error "a stack the player cannot take" 'error: expected a number from' \
+    $'[[block]]\ntype = "applet"\ntext = "end()"\nstack = 300000'
+# A truncated JPEG is an error of the tool's own, not a library's warning.
+head -c 2000 in/a.jpg >in/cut.jpg
+manifest_error "a truncated picture" 'in/cut.jpg: error: not a picture this builder reads' \
+    $'[[block]]\ntype = "picture"\nfile = "cut.jpg"'
+grep -q 'VIPS-WARNING\|VIPS-' err && fail "a bare library warning: $(cat err)"
+printf 'print("\xff\xfe")\n' >in/latin.txt
+manifest_error "a script that is not UTF-8" 'in/latin.txt:1:8: error: not UTF-8 text' \
+    $'[[block]]\ntype = "applet"\nscript = "latin.txt"'
+manifest_error "a character the code page lacks" 'in/bad.toml:2:9: error: the character 日 (U+65E5) is not in the Windows code page 1252' \
+    $'[show]\ntitle = "日本"'
+manifest_error "content in defaults" 'in/bad.toml:2:1: error: defaults name no file' \
+    $'[defaults.picture]\nfile = "a.jpg"'
+
+# Texts in every field, script strings and file names that are not ASCII
+# survive build, extract and build byte for byte; the show holds them in
+# code page 1252, and what the tool writes is UTF-8.
+mkdir uni
+convert -size 64x48 xc:orange "uni/café.png"
+printf 'print("Grüße — é")\nend()\n' >uni/script.txt
+cat >uni/show.toml <<'TOML'
+[show]
+title = "Ünï côde — test"
+notice = "Notiz: äöü ß €"
+
+[[block]]
+type = "picture"
+file = "café.png"
+
+[[block]]
+type = "text"
+text = "Hello, Vistrel — ünïcödé"
+font = "Tímes"
+
+[[block]]
+type = "applet"
+script = "script.txt"
+TOML
+expect_exit 0 "a show of other letters" "$vistrel" build uni/show.toml -o uni1.scr --player player.scr
+expect_exit 0 "its extract" "$vistrel" extract uni1.scr -o uniex
+expect_exit 0 "its second build" "$vistrel" build uniex/show.toml -o uni2.scr --player player.scr
+cmp -s uni1.scr uni2.scr || fail "other letters do not survive build, extract, build"
+cmp -s uniex/applets/3.txt uni/script.txt || fail "the extracted script differs: $(cat uniex/applets/3.txt)"
+expect_exit 0 "info --json of other letters" "$vistrel" info uni1.scr --json
+python3 - uni1.scr "$work/out" <<'PY' || fail "the show's texts or the JSON"
+import json, sys
+show = open(sys.argv[1], "rb").read()
+for text in ("Ünï côde — test", "Hello, Vistrel — ünïcödé", "Grüße — é", "Tímes"):
+    assert text.encode("cp1252") in show, text
+    assert text.encode("utf-8") not in show, text
+info = json.loads(open(sys.argv[2], "rb").read().decode("utf-8"))
+assert info["blocks"][0]["title"] == "Ünï côde — test", info["blocks"][0]
+assert info["blocks"][2]["text"] == "Hello, Vistrel — ünïcödé", info["blocks"][2]
+PY
+# A title of every byte (the five the code page leaves undefined among
+# them) comes back byte for byte.
+python3 - uni1.scr allbytes.scr <<'PY'
+import struct, sys, zlib
+data = bytearray(open(sys.argv[1], "rb").read())
+end = len(data) - 52
+start = len(data) - (struct.unpack_from("<I", data, end + 12)[0] ^ 0x2F83D047)
+title = bytes(range(1, 256))
+data[start + 828:start + 828 + 262] = title + bytes(262 - len(title))
+struct.pack_into("<I", data, end + 16, zlib.crc32(bytes(data[start:start + 2148])) ^ 0x71E2B9A5)
+open(sys.argv[2], "wb").write(data)
+PY
+expect_exit 0 "extract of every byte" "$vistrel" extract allbytes.scr -o allex
+expect_exit 0 "build of every byte" "$vistrel" build allex/show.toml -o allbytes2.scr --player player.scr
+cmp -s allbytes.scr allbytes2.scr || fail "a title of every byte does not come back"
+
+# A hostile show: an uncompressed animation whose one frame record claims a
+# frame far outside its payload and a hundred thousand frames. info says the
+# player would not play it; extract refuses it and reads nothing of it.
+python3 - hostile.scr <<'PY'
+import struct, sys, zlib
+head = bytearray(2148)
+struct.pack_into("<4sIII", head, 0, b"HEAD", 2148, 0, 0x00020061)
+payload = struct.pack("<iiII", 64, 64, 100000, 0) + bytes(32)
+payload += struct.pack("<I", 0x7FFFFF00) + bytes(56)
+anim = struct.pack("<4sIIiii", b"ANIM", 64 + len(payload), 1, 0, 0, 0) + bytes(40) + payload
+show = bytes(head) + anim
+trailer = struct.pack("<4sIIII", b"ENDB", 52, 0, (len(show) + 52) ^ 0x2F83D047,
+                      zlib.crc32(bytes(head)) ^ 0x71E2B9A5) + bytes(32)
+open(sys.argv[1], "wb").write(b"MZ" + bytes(100) + show + trailer)
+PY
+expect_exit 1 "info of the hostile show" "$vistrel" info hostile.scr
+grep -q 'block 0 (ANIM) at offset [0-9]* would not play: the frame records run past the payload' err ||
+    fail "info of the hostile show: $(cat err)"
+expect_exit 1 "info --json of the hostile show" "$vistrel" info hostile.scr --json
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["loads"] and not d["plays"] and not d["blocks"][1]["plays"], d' out ||
+    fail "info --json of the hostile show: $(cat out)"
+expect_exit 1 "extract of the hostile show" "$vistrel" extract hostile.scr -o hostile
+grep -q 'error: block 0 (animation) would not play: .*nothing was extracted' err || fail "extract: $(cat err)"
+[ ! -e hostile/show.toml ] || fail "extract wrote a manifest of the hostile show"
+
+# The linter: a goto statement in any letter case is a loop's jump back.
+printf ':top\nGoto(:top)\n' >in/upper.txt
+expect_exit 0 "lint of Goto" "$vistrel" lint in/upper.txt
+grep -q 'endless-loop' out || fail "Goto( escapes the endless-loop check: $(cat out)"
+
+# The tool finds its players beside itself, and says what to do without one.
+mkdir -p moved
+cp "$vistrel" moved/vistrel
+expect_exit 1 "a tool without a player" moved/vistrel build photos -o none.scr
+grep -q 'no 64-bit player beside the tool (vistrel64.scr).*cmake --preset win64' err || fail "no player: $(cat err)"
+{ printf 'MZ the player beside the tool'; head -c 1000 /dev/zero; } >moved/vistrel64.scr
+expect_exit 0 "a tool with a player beside it" moved/vistrel build photos -o beside.scr
+[ "$(head -c 29 beside.scr)" = "MZ the player beside the tool" ] || fail "the player beside the tool was not taken"
+
+# An interrupt removes the partial saver: a folder of large pictures is
+# being built when SIGINT comes.
+mkdir big
+python3 - <<'PY'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+w, h = 6000, 6000
+rows = b"".join(b"\0" + bytes((x * 7 + y) & 255 for x in range(0, w, 1)) if y % 500 == 0 else b"\0" + bytes(w) for y in range(h))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 0, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b"")
+open("big/p00.png", "wb").write(png)
+PY
+for n in $(seq 1 30); do ln -s p00.png "big/p$(printf %02d "$n").png"; done
+"$vistrel" build big -o big.scr --player player.scr --quiet 2>/dev/null &
+pid=$!
+for _ in $(seq 1 200); do [ -e .big.scr.part ] && break; sleep 0.05; done
+[ -e .big.scr.part ] || fail "the build wrote no partial file"
+kill -INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" = 130 ] || fail "the interrupted build ended with $status, not 130 (SIGINT)"
+[ ! -e .big.scr.part ] || fail "the interrupt left the partial file"
+[ ! -e big.scr ] || fail "the interrupt left a saver"
+
 echo "vistrel: $failures failures"
 [ "$failures" = 0 ]

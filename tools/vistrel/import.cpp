@@ -227,7 +227,7 @@ ShowBytes ImportGif(const std::string& path, int32_t* width, int32_t* height, ui
     const PICTUREINFO info = ProbePicture(path);
     if (!info.gif)
         throw ImportError(path, "not a GIF: an animation takes an animated GIF, or frames = [...]");
-    CheckInputSize(path, PICTUREINFO{info.width, info.height * std::max(1, info.pages), 1, true});
+    CheckInputSize(path, info);
     if (info.width > ANIMATION_MAX_SIDE || info.height > ANIMATION_MAX_SIDE)
         throw ImportError(path, "frames of " + std::to_string(info.width) + " x " + std::to_string(info.height) +
                                     " pixels: the player plays animations of at most " +
