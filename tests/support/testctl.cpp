@@ -6,6 +6,8 @@
 //   testctl command CLASS ID  posts WM_COMMAND with that id to it
 //   testctl caption CLASS  prints its window text
 //   testctl boxtext CLASS  prints the caption and the text of a message box
+//   testctl unicode CLASS [ID]  prints its window text (or its child ID's)
+//                          as the system holds it in Unicode, in UTF-8
 //   testctl foreground CLASS  exit code 0 when that window is the foreground
 //                          window (it has been activated)
 //   testctl dpi CLASS      prints the DPI awareness of that window's thread
@@ -106,7 +108,7 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "preview") == 0)
         return Preview(argv[2]);
-    if (argc != 3)
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "unicode") == 0))
         return 2;
     HWND window = FindWindowA(argv[2], nullptr);
     if (std::strcmp(argv[1], "info") == 0) {
@@ -127,6 +129,18 @@ int main(int argc, char** argv)
             return 1;
         GetWindowTextA(window, text, sizeof text);
         std::printf("%s\n", text);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "unicode") == 0) {
+        if (window == nullptr)
+            return 1;
+        HWND of = argc > 3 ? GetDlgItem(window, std::atoi(argv[3])) : window;
+        // A control's text in another process comes by WM_GETTEXT only.
+        wchar_t wide[1024] = {};
+        SendMessageW(of, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(wide));
+        char utf8[4096] = {};
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, sizeof utf8, nullptr, nullptr);
+        std::printf("%s\n", utf8);
         return 0;
     }
     if (std::strcmp(argv[1], "boxtext") == 0) {

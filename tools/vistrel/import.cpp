@@ -72,17 +72,54 @@ bool VerbatimBitmap(const ShowBytes& file, ShowBytes* dib)
 
 void CheckInputSize(const std::string& path, const PICTUREINFO& info)
 {
-    const uint64_t w = static_cast<uint64_t>(info.width), h = static_cast<uint64_t>(info.height);
-    if (info.width < 1 || info.height < 1)
-        throw ImportError(path, "a picture of no pixels");
-    if (w > INPUT_PICTURE_MAX_SIDE || h > INPUT_PICTURE_MAX_SIDE || w * h > INPUT_PICTURE_MAX_PIXELS)
-        throw ImportError(path, "picture of " + std::to_string(w) + " x " + std::to_string(h) +
-                                    " pixels is larger than " + std::to_string(INPUT_PICTURE_MAX_SIDE) +
-                                    " on a side or " + std::to_string(INPUT_PICTURE_MAX_PIXELS / 1000000) +
-                                    " million pixels, the most the builder reads");
+    const std::string problem = InputPictureProblem(info.width, info.height);
+    if (!problem.empty())
+        throw ImportError(path, problem);
 }
 
 }  // namespace
+
+std::string InputPictureProblem(int width, int height)
+{
+    const uint64_t w = static_cast<uint64_t>(width), h = static_cast<uint64_t>(height);
+    if (width < 1 || height < 1)
+        return "a picture of no pixels";
+    if (w > INPUT_PICTURE_MAX_SIDE || h > INPUT_PICTURE_MAX_SIDE || w * h > INPUT_PICTURE_MAX_PIXELS)
+        return "picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
+               std::to_string(INPUT_PICTURE_MAX_SIDE) + " on a side or " +
+               std::to_string(INPUT_PICTURE_MAX_PIXELS / 1000000) + " million pixels, the most the builder reads";
+    return "";
+}
+
+std::string PictureSizeProblem(int width, int height, int bits)
+{
+    const uint64_t bytes = DibBytesFor(width, height, bits);
+    if (bytes <= MAX_INFLATED_SIZE)
+        return "";
+    return "the picture of " + std::to_string(width) + " x " + std::to_string(height) + " at " + std::to_string(bits) +
+           " bits takes " + MiB(bytes) + ", more than the " + MiB(MAX_INFLATED_SIZE) +
+           " the player unpacks; fit it to a screen (fit = \"fit\"), make it smaller, or take 8 bits";
+}
+
+std::string GifProblem(int width, int height, int frames)
+{
+    if (width > ANIMATION_MAX_SIDE || height > ANIMATION_MAX_SIDE)
+        return "frames of " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels: the player plays animations of at most " + std::to_string(ANIMATION_MAX_SIDE) + " on a side";
+    if (frames > INPUT_GIF_MAX_FRAMES)
+        return std::to_string(frames) + " frames, more than the " + std::to_string(INPUT_GIF_MAX_FRAMES) +
+               " the builder reads";
+    // The unpacked payload: its header, then a record and a 24-bit frame
+    // for each frame, each frame at a 4-byte boundary.
+    const uint64_t frameBytes = sizeof(ANIMFRAME) + DibBytesFor(width, height, 24) + 3;
+    const uint64_t payloadBytes = sizeof(ANIMPAYLOAD) + frameBytes * static_cast<uint64_t>(frames);
+    if (payloadBytes <= MAX_INFLATED_SIZE)
+        return "";
+    const uint64_t fit = (MAX_INFLATED_SIZE - sizeof(ANIMPAYLOAD)) / frameBytes;
+    return std::to_string(frames) + " frames of " + std::to_string(width) + " x " + std::to_string(height) +
+           " unpack to " + MiB(payloadBytes) + ", more than the " + MiB(MAX_INFLATED_SIZE) + " the player unpacks: " +
+           std::to_string(fit) + " frames of this size fit; use fewer frames or smaller ones";
+}
 
 uint64_t DibBytesFor(int width, int height, int bits)
 {
@@ -169,13 +206,9 @@ ShowBytes ImportPicture(const PICTURESOURCE& picture)
     // What the picture will take in the show, before it is decoded.
     const PICTURESIZE size = SizeForTarget(info.width, info.height, picture);
     const int width = size.crop.right - size.crop.left, height = size.crop.bottom - size.crop.top;
-    const uint64_t bytes = DibBytesFor(width, height, picture.bits);
-    if (bytes > MAX_INFLATED_SIZE)
-        throw ImportError(path, "the picture of " + std::to_string(width) + " x " + std::to_string(height) + " at " +
-                                    std::to_string(picture.bits) + " bits takes " + MiB(bytes) + ", more than the " +
-                                    MiB(MAX_INFLATED_SIZE) +
-                                    " the player unpacks; fit it to a screen (fit = \"fit\"), make it smaller, or "
-                                    "take 8 bits");
+    const std::string problem = PictureSizeProblem(width, height, picture.bits);
+    if (!problem.empty())
+        throw ImportError(path, problem);
     const PIXELS rgb = DecodePicture(path, size.scaledWidth, size.scaledHeight, size.crop, RGB(0, 0, 0));
     ShowBytes dib = DibFromRgb(rgb.bytes.data(), rgb.width, rgb.height);
     if (picture.bits == 8) {
@@ -200,9 +233,10 @@ ShowBytes ImportWave(const std::string& path)
     format.blockAlign = static_cast<uint16_t>(sound.channels * sound.bits / 8);
     format.averageBytesPerSecond = format.samplesPerSecond * format.blockAlign;
     format.bitsPerSample = static_cast<uint16_t>(sound.bits);
-    ShowBytes payload(sizeof format);
+    ShowBytes payload(sizeof format + sound.samples.size());
     std::memcpy(payload.data(), &format, sizeof format);
-    payload.insert(payload.end(), sound.samples.begin(), sound.samples.end());
+    if (!sound.samples.empty())
+        std::memcpy(payload.data() + sizeof format, sound.samples.data(), sound.samples.size());
     if (!WaveIsPlayable(payload.data(), payload.size()))
         throw ImportError(path, "holds no sound the player can play");
     return payload;
@@ -228,24 +262,9 @@ ShowBytes ImportGif(const std::string& path, int32_t* width, int32_t* height, ui
     if (!info.gif)
         throw ImportError(path, "not a GIF: an animation takes an animated GIF, or frames = [...]");
     CheckInputSize(path, info);
-    if (info.width > ANIMATION_MAX_SIDE || info.height > ANIMATION_MAX_SIDE)
-        throw ImportError(path, "frames of " + std::to_string(info.width) + " x " + std::to_string(info.height) +
-                                    " pixels: the player plays animations of at most " +
-                                    std::to_string(ANIMATION_MAX_SIDE) + " on a side");
-    if (info.pages > INPUT_GIF_MAX_FRAMES)
-        throw ImportError(path, std::to_string(info.pages) + " frames, more than the " +
-                                    std::to_string(INPUT_GIF_MAX_FRAMES) + " the builder reads");
-    // The unpacked payload: its header, then a record and a 24-bit frame
-    // for each frame, each frame at a 4-byte boundary.
-    const uint64_t frameBytes = sizeof(ANIMFRAME) + DibBytesFor(info.width, info.height, 24) + 3;
-    const uint64_t payloadBytes = sizeof(ANIMPAYLOAD) + frameBytes * static_cast<uint64_t>(info.pages);
-    if (payloadBytes > MAX_INFLATED_SIZE) {
-        const uint64_t fit = (MAX_INFLATED_SIZE - sizeof(ANIMPAYLOAD)) / frameBytes;
-        throw ImportError(path, std::to_string(info.pages) + " frames of " + std::to_string(info.width) + " x " +
-                                    std::to_string(info.height) + " unpack to " + MiB(payloadBytes) +
-                                    ", more than the " + MiB(MAX_INFLATED_SIZE) + " the player unpacks: " +
-                                    std::to_string(fit) + " frames of this size fit; use fewer frames or smaller ones");
-    }
+    const std::string problem = GifProblem(info.width, info.height, info.pages);
+    if (!problem.empty())
+        throw ImportError(path, problem);
     const ANIMATEDPIXELS all = DecodeAnimation(path);
     const int w = all.width, pageHeight = all.pageHeight;
     if (w != info.width || pageHeight != info.height || all.pages != info.pages)

@@ -43,3 +43,12 @@ struct PICTURESIZE {
 PICTURESIZE SizeForTarget(int width, int height, const PICTURESOURCE& picture);
 // The bytes of a packed DIB of width x height at `bits` per pixel.
 uint64_t DibBytesFor(int width, int height, int bits);
+
+// What keeps an input from becoming a payload the player unpacks, in words
+// (empty when nothing does), from the sizes a file's header gives: a
+// picture as decoded against the builder's input limits; a picture as the
+// show holds it against the player's unpack limit; an animated GIF's frames
+// (with how many would fit).
+std::string InputPictureProblem(int width, int height);
+std::string PictureSizeProblem(int width, int height, int bits);
+std::string GifProblem(int width, int height, int frames);
