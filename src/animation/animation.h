@@ -8,6 +8,7 @@
 
 #include "imaging/composite_gdi.h"
 #include "platform/kernel.h"
+#include "platform/layout.h"
 #include "show/block.h"
 
 extern const char AnimationClassName[];
@@ -38,6 +39,7 @@ struct ANIMRECORD {
     MASKEDPICTURE* prepared;
     uint64_t preparedBytes;
 };
+static_assert(sizeof(ANIMRECORD) == SizeFor(88, 112), "ANIMRECORD changed its layout");
 
 // An animation window's child identifier: its block's number, above the
 // identifiers of the saver window's other children (the block list is

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/kernel.h"
+#include "platform/layout.h"
 #include "show/block.h"
 
 // The flags of a VALUE's type word.
@@ -39,6 +40,8 @@ struct VALUE {
     intptr_t value;
     uint32_t name;     // packed name of a variable or label record, else 0
 };
+// Three 32-bit words in the 32-bit player.
+static_assert(sizeof(VALUE) == SizeFor(12, 24), "VALUE changed its layout");
 
 // The result of the last literal, reference or built-in evaluated.
 extern VALUE returnvalue;
@@ -116,6 +119,7 @@ struct APPLET {
     int32_t savedareas;
     uint64_t savedpixels;
 };
+static_assert(sizeof(APPLET) == SizeFor(168, 240), "APPLET changed its layout");
 
 // A graphics state that savegraphicstate leaves on the stack (a VALUE of
 // type VALUE_GSTATE | VALUE_OWNED): the objects and settings to go back to.
@@ -129,6 +133,7 @@ struct GRAPHICSTATE {
     int32_t textmode;
     int32_t xoffset, yoffset;
 };
+static_assert(sizeof(GRAPHICSTATE) == SizeFor(40, 56), "GRAPHICSTATE changed its layout");
 
 // Starts an applet on `block`: 1 when it is ready to run, 0 when it could not
 // start (errorcode says why). `text` and `number` are not used.

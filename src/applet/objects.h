@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/kernel.h"
+#include "platform/layout.h"
 
 struct APPLETOBJECT {
     uint32_t tag;        // TAG_PICT, TAG_WAVE or TAG_MIDI
@@ -14,6 +15,8 @@ struct APPLETOBJECT {
     HGLOBAL data;        // the picture's packed DIB or the sound data
     uint8_t reserved[16];
 };
+// 32 bytes in the 32-bit player.
+static_assert(sizeof(APPLETOBJECT) == SizeFor(32, 40), "APPLETOBJECT changed its layout");
 
 // Numbers handed out by MakeNewAppletObject stay below this.
 constexpr int32_t APPLETOBJECT_NUMBER_LIMIT = 0x4000;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/kernel.h"
+#include "platform/layout.h"
 #include "show/format.h"
 
 constexpr int32_t EFFECT_IDLE = 0xFFFF;
@@ -51,6 +52,7 @@ struct STATUS {
     int32_t margin, drawn, cleared, scrollPos, alignment;  // text
     RECT textRect, boxRect;      // text
 };
+static_assert(sizeof(STATUS) == SizeFor(908, 952), "STATUS changed its layout");
 
 constexpr int16_t EFFECT_DONE = 1;
 constexpr int16_t EFFECT_ABORT = 2;

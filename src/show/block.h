@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/kernel.h"
+#include "platform/layout.h"
 #include "effects/effect.h"
 #include "show/format.h"
 
@@ -36,6 +37,7 @@ struct BLOCK {
     UINT_PTR secondTimer;
     UINT_PTR advanceTimer;
 };
+static_assert(sizeof(BLOCK) == SizeFor(3124, 3160), "BLOCK changed its layout");
 
 constexpr size_t BLOCKSET_PATH = 260;
 
@@ -61,3 +63,4 @@ struct BLOCKSET {
     // One bit per block number: applets whose failure to start was shown.
     uint8_t reportedApplets[8192];
 };
+static_assert(sizeof(BLOCKSET) == SizeFor(12544, 12648), "BLOCKSET changed its layout");

@@ -76,6 +76,12 @@ int Preview(const char* saver)
 
 }  // namespace
 
+BOOL CALLBACK PrintMonitor(HMONITOR, HDC, RECT* r, LPARAM)
+{
+    std::printf("%ld %ld %ld %ld\n", r->left, r->top, r->right, r->bottom);
+    return TRUE;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "metrics") == 0) {
@@ -97,13 +103,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "monitors") == 0) {
-        EnumDisplayMonitors(
-            nullptr, nullptr,
-            [](HMONITOR, HDC, RECT* r, LPARAM) -> BOOL {
-                std::printf("%ld %ld %ld %ld\n", r->left, r->top, r->right, r->bottom);
-                return TRUE;
-            },
-            0);
+        EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "preview") == 0)
