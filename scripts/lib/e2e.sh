@@ -149,7 +149,15 @@ e2e_move() { xdotool mousemove "$1" "$2"; }
 # move that happened before it.
 e2e_move_settled() {  # e2e_move_settled TESTCTL X Y
     xdotool mousemove "$2" "$3"
-    e2e_wait_for e2e_cursor_is "$1" "$2" "$3"
+    e2e_wait_for e2e_cursor_nudged "$1" "$2" "$3"
+}
+# A pointer already where it is sent makes no motion event, and Windows may
+# still have it elsewhere: each try that finds it elsewhere moves it a pixel
+# away and back.
+e2e_cursor_nudged() {
+    e2e_cursor_is "$@" && return 0
+    xdotool mousemove "$(($2 + 1))" "$3" mousemove "$2" "$3"
+    return 1
 }
 e2e_cursor_is() { [ "$(e2e_wine "$1" cursor)" = "$2 $3" ]; }
 

@@ -78,10 +78,32 @@ exec $root/lib/i386-linux-gnu/ld-linux.so.2 --library-path $root/lib/i386-linux-
 WRAPPER
 $SUDO chmod +x "$root/wine"
 $SUDO ln -sfn "$root/wine" "$wrapper"
+# The i386 loader starts other programs through the loaders it finds beside
+# the folder it believes it runs from (that of ld-linux.so.2): wine64 for
+# 64-bit ones, wine for 32-bit ones.
+$SUDO ln -sfn /usr/lib/wine/wine64 "$root/lib/i386-linux-gnu/wine64"
+$SUDO ln -sfn "$root/wine" "$root/lib/i386-linux-gnu/wine"
 
-# The check: a 32-bit program, in a WoW64 prefix of its own.
+# The check: a 32-bit program, in a WoW64 prefix of its own, that says its
+# bits and starts a 64-bit program (cmd) in turn.
 check=$(mktemp -d)
-printf '#include <stdio.h>\nint main(void) { printf("%%d\\n", (int)(sizeof(void*) * 8)); return 0; }\n' >"$check/bits.c"
+cat >"$check/bits.c" <<'C'
+#include <stdio.h>
+#include <windows.h>
+int main(void)
+{
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi;
+    char line[] = "cmd.exe /c exit 7";
+    DWORD code = 0;
+    if (CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &code);
+    }
+    printf("%d %lu\n", (int)(sizeof(void*) * 8), code);
+    return 0;
+}
+C
 i686-w64-mingw32-gcc-posix -O2 -static "$check/bits.c" -o "$check/bits.exe"
 if ! "$root/lib/i386-linux-gnu/ld-linux.so.2" --library-path "$root/lib/i386-linux-gnu" --version >/dev/null 2>&1; then
     echo "setup: this machine does not run 32-bit Linux programs; Wine's i386 loader cannot start here" \
@@ -93,8 +115,9 @@ bits=$(WINEPREFIX=$check/prefix WINEDEBUG=-all WINEDLLPATH=$dlls/i386-windows /u
        WINEPREFIX=$check/prefix WINEDEBUG=-all /usr/lib/wine/wine64 "$check/bits.exe" 2>/dev/null | tr -d '\r')
 WINEPREFIX=$check/prefix /usr/lib/wine/wineserver64 -k 2>/dev/null || true
 rm -rf "$check"
-if [ "$bits" != 32 ]; then
-    echo "setup: a 32-bit Windows program does not run through $wrapper (it said '$bits')" >&2
+if [ "$bits" != "32 7" ]; then
+    echo "setup: a 32-bit Windows program does not run through $wrapper, or cannot start a 64-bit one" \
+         "(it said '$bits', not '32 7')" >&2
     exit 1
 fi
 echo "$version" | $SUDO tee "$root/.ready" >/dev/null
