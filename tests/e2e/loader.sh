@@ -21,11 +21,12 @@ caption=$(e2e_wine "$testctl" caption '#32770')
 [ "$caption" = "Loader test" ] || e2e_fail "/c dialog caption '$caption'"
 read -r left top right bottom _ <<<"$(e2e_wine "$testctl" info '#32770')"
 [ "$left" = $(((800 - (right - left)) / 2)) ] || e2e_fail "/c dialog not centred ($left $top $right $bottom)"
+e2e_wait_for e2e_wine "$testctl" foreground '#32770' || e2e_fail "the /c dialog is not active"
 e2e_key Escape
 e2e_wait_exit 20 || e2e_fail "/c still running after Escape"
 [ "$E2E_EXIT" = 1 ] || e2e_fail "/c ended with $E2E_EXIT, not 1"
 e2e_run "$show" /c
-e2e_wait_for e2e_wine "$testctl" info '#32770' || e2e_fail "/c showed no dialog the second time"
+e2e_wait_for e2e_wine "$testctl" foreground '#32770' || e2e_fail "/c showed no active dialog the second time"
 e2e_key Return
 e2e_wait_exit 20 || e2e_fail "/c still running after Enter"
 [ "$E2E_EXIT" = 1 ] || e2e_fail "/c ended with $E2E_EXIT, not 1"

@@ -42,6 +42,7 @@ caption=$(e2e_wine "$testctl" unicode '#32770')
 [ "$caption" = "Ünï côde — Grüße" ] || e2e_fail "the caption reads '$caption'"
 notice=$(e2e_wine "$testctl" unicode '#32770' 101)
 [ "$notice" = "Notiz: äöü ß € “quoted”" ] || e2e_fail "the notice reads '$notice'"
+e2e_wait_for e2e_wine "$testctl" foreground '#32770' || e2e_fail "the /c dialog is not active"
 e2e_key Escape
 e2e_wait_exit 20 || e2e_fail "/c still running after Escape"
 
