@@ -12,6 +12,7 @@
 #include "animation/payload.h"
 #include "applet/objects.h"
 #include "imaging/dib.h"
+#include "imaging/jpeg.h"
 #include "imaging/display.h"
 #include "imaging/mask.h"
 #include "imaging/palette.h"
@@ -21,6 +22,7 @@
 #include "platform/memory.h"
 #include "show/blockstore.h"
 #include "show/loader.h"
+#include "show/payload.h"
 
 namespace {
 
@@ -29,6 +31,14 @@ const std::string& Path()
     static const std::string path = "/tmp/vistrel-fuzz-" + std::to_string(getpid()) + ".scr";
     return path;
 }
+
+bool PaintRows(const uint8_t*, size_t, int width, int height, uint8_t* rows, size_t stride)
+{
+    for (int y = 0; y < height; ++y)
+        std::memset(rows + static_cast<size_t>(y) * stride, y & 0xFF, static_cast<size_t>(width) * 3);
+    return true;
+}
+const JPEGDECODER fuzzJpegDecoder = {PaintRows};
 
 // What the player does with an accepted picture, kept to small ones so that
 // each input stays quick.
@@ -102,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
+    // JPEG pictures go through the player's own checks and DIB layout; the
+    // stand-in decoder paints the rows in place of WIC.
+    jpegDecoder = &fuzzJpegDecoder;
     HWND window = NativeCreateWindow(nullptr, 0);
     HWND list = NativeCreateWindow(window, BLOCKLIST_ID);
     BLOCKSET set{};
@@ -111,14 +124,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BLOCK block;
         if (!GetBlock(list, static_cast<int>(i), &block))
             continue;
+        // What each block's start reads from the file, read in steps as the
+        // read-ahead does, and at once.
+        if (block.payloadStored != 0) {
+            ReadAhead(&set, block, static_cast<int32_t>(i), 4096);
+            ReadAhead(&set, block, static_cast<int32_t>(i), 4096);
+            block.payload = TakeBlockPayload(&set, block, static_cast<int32_t>(i));
+        }
         if (block.tag == TAG_IMAG || block.tag == TAG_HEAD)
             UsePicture(block.payload);
         if (block.tag == TAG_ANIM)
             UseAnimation(block.payload);
-        for (int32_t p = 0; p < block.pictureCount; ++p) {
-            APPLETOBJECT object;
-            UsePicture(GetAppletObject(block.pictures, p, &object));
+        if (block.tag == TAG_APPL && ReadAppletPictures(&set, block)) {
+            for (int32_t p = 0; p < block.pictureCount; ++p) {
+                APPLETOBJECT object;
+                UsePicture(GetAppletObject(block.pictures, p, &object));
+            }
+            FreeAppletPictures(block);
         }
+        if (block.payloadStored != 0)
+            MovableFree(block.payload);
     }
     FreeBlocks(window, &set);
     NativeDestroyWindow(window);

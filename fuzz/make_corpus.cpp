@@ -96,6 +96,19 @@ int main(int argc, char** argv)
         ShowWriteAnimation(&w, SCRANIM{}, hostile_animation::FrameOverTheRecords(), false);
         Save(dir, "animation-palette", ShowWriterFinish(&w));
     }
+    {
+        // Pictures stored as JPEG streams: the markers of a baseline frame
+        // of 40 x 30 (the fuzzer's stand-in decoder paints the rows).
+        const ShowBytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F', 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00,
+                                30,   0x00, 40,   0x03, 0x01, 0x11, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xFF,
+                                0xDA, 0x00, 0x04, 0x00, 0x00, 0x12, 0x34, 0xFF, 0xD9};
+        SCRIMAG picture{};
+        picture.flags = IMAG_JPEG;
+        SHOWWRITER w = begin();
+        ShowWriteImage(&w, picture, jpeg, false);
+        ShowWriteImage(&w, picture, jpeg, true);
+        Save(dir, "image-jpeg", ShowWriterFinish(&w));
+    }
     for (bool compressed : {false, true}) {
         SHOWWRITER w = begin();
         ShowWriteApplet(&w, SCRAPPL{}, {{1, TAG_PICT, Picture(3, 3, 8)}, {2, TAG_PICT, Picture(2, 2, 24)}},

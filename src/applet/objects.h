@@ -13,7 +13,11 @@ struct APPLETOBJECT {
     uint32_t size;       // length of the data block (inflated, for pictures)
     int32_t number;      // the number scripts name the object by
     HGLOBAL data;        // the picture's packed DIB or the sound data
-    uint8_t reserved[16];
+    // A picture is read from the show file while its applet runs: where its
+    // stored data starts, and their length; its data is none meanwhile.
+    uint32_t storedAt;
+    uint32_t storedSize;
+    uint8_t reserved[8];
 };
 // 32 bytes in the 32-bit player.
 static_assert(sizeof(APPLETOBJECT) == SizeFor(32, 40), "APPLETOBJECT changed its layout");

@@ -1,6 +1,8 @@
 // The sequencer's private messages and timer ids on the saver window.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/kernel.h"
 
 #ifndef WM_USER
@@ -21,6 +23,9 @@ constexpr UINT ANIMATION_PAUSE_MS = 500;
 // still reaches the window between passes.
 constexpr UINT_PTR TIMER_IDLE = 103;
 constexpr UINT IDLE_PAUSE_MS = 100;
+// The stored bytes of the next picture read (and inflated) at each cell tick
+// while a picture waits: about a millisecond of inflation at a time.
+constexpr uint32_t READ_AHEAD_BYTES_PER_TICK = 1u << 20;
 
 // Steps the saver window posts to itself as WM_TIMER with these ids.
 constexpr WPARAM STEP_SLIDEDONE = static_cast<WPARAM>(-1);

@@ -22,6 +22,7 @@
 #include "player/text.h"
 #include "player/messages.h"
 #include "show/blockstore.h"
+#include "show/payload.h"
 
 // The program's one interpreter record; the show state points at it.
 APPLET appletRecord;
@@ -102,6 +103,14 @@ void StartPicture(HWND window, BLOCKSET* set)
 {
     BLOCK& block = set->block;
     const SCRIMAG& imag = block.imag;
+    // The picture comes from the show file (read ahead while the slide
+    // before it waited, when it could be); a damaged one does not start.
+    if (block.payloadStored != 0)
+        block.payload = TakeBlockPayload(set, block, set->current);
+    if (block.payload == nullptr) {
+        FailBlock(window);
+        return;
+    }
     uint8_t palette[PALETTE_BYTES];
     int depth = 8;
     GetDefaultPalette(palette, &depth, PALETTE_STANDARD);
@@ -204,6 +213,12 @@ bool FirstFailureOf(BLOCKSET* set, int16_t number)
 void StartApplet(HWND window, BLOCKSET* set)
 {
     BLOCK& block = set->block;
+    // Its pictures come from the show file; a damaged one keeps the applet
+    // from starting, without a word, as any block that cannot start.
+    if (!ReadAppletPictures(set, block)) {
+        FailBlock(window);
+        return;
+    }
     if (APPLETInitApplet(set->applet, window, &block, nullptr, 0, static_cast<long>(set->backgroundColour),
                          block.appl.stackSize, block.pictures, block.pictureCount, block.sounds,
                          block.soundCount)) {
@@ -274,8 +289,12 @@ void NextBlock(HWND window, BLOCKSET* set)
         StartSound(window, set);
         break;
     case TAG_ANIM:
-        // The animation runs on in its own window; the show waits half a
-        // second before the next block.
+        // The animation runs on in its own window, with its own copy of the
+        // payload; the show waits half a second before the next block.
+        if (block.payloadStored != 0 && (block.payload = TakeBlockPayload(set, block, set->current)) == nullptr) {
+            FailBlock(window);
+            break;
+        }
         AddAnimBlock(window, set, &block);
         sequencerTimers.set(window, TIMER_ANIMATION, ANIMATION_PAUSE_MS);
         set->showHeld = 1;
@@ -317,13 +336,32 @@ void TextTick(HWND window, BLOCKSET* set)
     HandleOnceTextCell(window, dc.get(), &status, &text, block.payload);
 }
 
+// While a picture waits, nothing on the screen moves: the next picture of
+// the show is read (and inflated, and decoded) a step at a tick, so that it
+// starts without a pause.
+void ReadNextPictureAhead(HWND window, BLOCKSET* set)
+{
+    // The block after this one, past the HEAD block when the show wraps.
+    int32_t next = set->current + 1;
+    if (next >= set->blockCount)
+        next = 1;
+    BLOCK block;
+    if (next == set->current || !GetBlock(BlockList(window), next, &block) || block.tag != TAG_IMAG)
+        return;
+    ReadAhead(set, block, next, READ_AHEAD_BYTES_PER_TICK);
+}
+
 void CellTick(HWND window, BLOCKSET* set)
 {
     BLOCK& block = set->block;
     if (block.tag == TAG_IMAG) {
         GetImageOrigin(&set->status.x, &set->status.y, &block);
-        WindowDcGuard dc(window);
-        HandleOnceCell(window, dc.get(), &set->status);
+        {
+            WindowDcGuard dc(window);
+            HandleOnceCell(window, dc.get(), &set->status);
+        }
+        if (set->status.phase == PHASE_WAIT)
+            ReadNextPictureAhead(window, set);
     } else if (block.tag == TAG_TEXT) {
         TextTick(window, set);
     }
@@ -403,6 +441,13 @@ void ReleaseCurrentBlock(HWND window, BLOCKSET* set)
         DeleteObject(set->savedScreen);
         set->savedScreen = nullptr;
     }
+    // What was read from the show file for the block goes with it.
+    if (block.payloadStored != 0 && block.payload) {
+        MovableFree(block.payload);
+        block.payload = nullptr;
+    }
+    if (block.tag == TAG_APPL)
+        FreeAppletPictures(block);
 }
 
 void StartShow(HWND window)

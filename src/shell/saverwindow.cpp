@@ -7,6 +7,7 @@
 #include "applet/host_gdi.h"
 #include "applet/sound.h"
 #include "applet/sound_winmm.h"
+#include "imaging/jpeg_wic.h"
 #include "player/sequencer.h"
 #include "shell/messages.h"
 #include "shell/covers.h"
@@ -231,4 +232,5 @@ void InstallSaverAppletHost()
     windowsAppletHost.checkAbort = CheckForAbort;
     appletHost = &windowsAppletHost;
     soundDevice = &winmmSoundDevice;
+    jpegDecoder = &wicJpegDecoder;
 }

@@ -16,5 +16,6 @@ int CheckForAbort(HWND window);
 // password check accepted it.
 int VerifyPassword(HWND window);
 // Makes the applets draw through GDI, play through winmm and see the
-// saver's input: the host of a running saver.
+// saver's input, and JPEG pictures decode through WIC: the devices of a
+// running saver.
 void InstallSaverAppletHost();

@@ -15,7 +15,12 @@ struct APPLET;
 
 struct BLOCK {
     uint32_t tag;
-    HGLOBAL payload;             // preview picture, DIB, text, sound, script or animation
+    // The preview picture, text, sound or script, read when the show is
+    // loaded; a picture or animation only while its block runs (the
+    // sequencer reads it from where it lies in the show file).
+    HGLOBAL payload;
+    uint32_t payloadAt;          // IMAG, ANIM: where the stored payload starts in the file
+    uint32_t payloadStored;      // IMAG, ANIM: its stored length
     int16_t number;              // 0 for HEAD; 0, 1, 2 ... for the others in file order
     int16_t running;             // ANIM: set by IsAnimationRunning when a window plays it
     // The fixed header of the block's own type; the others stay zero. The
@@ -37,9 +42,12 @@ struct BLOCK {
     UINT_PTR secondTimer;
     UINT_PTR advanceTimer;
 };
-static_assert(sizeof(BLOCK) == SizeFor(3124, 3160), "BLOCK changed its layout");
+static_assert(sizeof(BLOCK) == SizeFor(3132, 3168), "BLOCK changed its layout");
 
 constexpr size_t BLOCKSET_PATH = 260;
+
+// A payload read from the show file in steps (show/payload.h).
+struct PAYLOADREADER;
 
 struct BLOCKSET {
     char fileName[BLOCKSET_PATH];
@@ -62,5 +70,15 @@ struct BLOCKSET {
     DWORD abortCheckedAt;
     // One bit per block number: applets whose failure to start was shown.
     uint8_t reportedApplets[8192];
+    // The show file, open for the saver's life: pictures, animations and
+    // applet pictures are read from it when their block starts.
+    HFILE showFile;
+    int32_t showFileOpen;
+    // The picture block after the current one, read ahead in steps while
+    // the current slide waits: the reader while it reads, then the payload
+    // it gave, each for the block at readyIndex; none when nothing is read.
+    PAYLOADREADER* readAhead;
+    HGLOBAL readyPayload;
+    int32_t readyIndex;
 };
-static_assert(sizeof(BLOCKSET) == SizeFor(12544, 12648), "BLOCKSET changed its layout");
+static_assert(sizeof(BLOCKSET) == SizeFor(12572, 12688), "BLOCKSET changed its layout");

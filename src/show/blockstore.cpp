@@ -6,6 +6,7 @@
 #include "applet/machine.h"
 #include "applet/objects.h"
 #include "platform/guards.h"
+#include "show/payload.h"
 
 namespace {
 
@@ -160,7 +161,9 @@ int FreeBlocks(HWND window, BLOCKSET* set)
 {
     if (set == nullptr)
         return 0;
-    // The set's own copy of the current block holds no handles of its own.
+    // The set's own copy of the current block holds no handles of its own;
+    // the show file is the set's.
+    CloseShowFile(set);
     std::memset(set, 0, sizeof *set);
     HWND list = GetDlgItem(window, BLOCKLIST_ID);
     LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);

@@ -43,6 +43,7 @@ constexpr uint32_t HEADERCRC_MASK = 0x71E2B9A5;
 constexpr uint32_t BLOCK_VALID = 0x1;            // must be set on every block after HEAD
 constexpr uint32_t HEAD_HAS_PREVIEW = 0x1;       // HEAD: a preview picture follows
 constexpr uint32_t IMAG_REMAP = 0x4;             // reduce by nearest colour, not by dithering
+constexpr uint32_t IMAG_JPEG = 0x8;              // the payload is a JPEG stream, not a packed DIB
 constexpr uint32_t TEXT_TRANSPARENT = 0x20;      // text area takes the show background
 constexpr uint32_t TEXT_BOLD = 0x40;
 constexpr uint32_t TEXT_ITALIC = 0x80;

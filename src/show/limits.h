@@ -52,8 +52,11 @@ constexpr int32_t ANIMATION_MAX_SIDE = 16384;
 constexpr uint32_t ANIMATION_MAX_FRAMES = 100000;
 constexpr uint64_t ANIMATION_MAX_CACHED_BYTES = 64ull << 20;
 
-// Shows: the bytes of one show (the trailer's show length is 32 bits).
+// Shows: the bytes of one show (the trailer's show length is 32 bits), and
+// its blocks after the HEAD block (block numbers are 16 bits; a show of ten
+// thousand photographs is well inside).
 constexpr uint64_t SHOW_MAX_BYTES = 0xFFFFFFFFull;
+constexpr int32_t SHOW_MAX_BLOCKS = 16384;
 
 // What the show builder takes from its input files, before anything is
 // decoded in full: the sides and pixels of a picture as decoded (before

@@ -11,6 +11,8 @@
 #include "platform/guards.h"
 #include "show/blockstore.h"
 #include "show/compress.h"
+#include "show/limits.h"
+#include "show/payload.h"
 
 namespace {
 
@@ -36,6 +38,13 @@ public:
 
     bool open() const { return file_ != HFILE_ERROR && length_ >= 0; }
     HFILE handle() const { return file_; }
+    // Hands the open file to its new owner.
+    HFILE release()
+    {
+        const HFILE file = file_;
+        file_ = HFILE_ERROR;
+        return file;
+    }
     int64_t length() const { return length_; }
 
     bool SeekTo(int64_t position)
@@ -72,16 +81,6 @@ public:
                 return nullptr;
         }
         return mem.release();
-    }
-
-    // A zlib stream of `stored` bytes at the current position, inflated.
-    HGLOBAL Inflate(uint64_t stored, unsigned long* inflated = nullptr)
-    {
-        unsigned long length = static_cast<unsigned long>(stored);
-        HGLOBAL mem = UncompressDataFromFile(file_, &length, 1);
-        if (inflated)
-            *inflated = length;
-        return mem;
     }
 
 private:
@@ -192,9 +191,10 @@ void* HeaderField(BLOCK* block, uint32_t tag)
     }
 }
 
-// One applet object: its record, then its data, taken from `remaining`.
-bool ReadAppletObject(ShowFile& file, bool picture, bool compressed, uint64_t* remaining, HGLOBAL* list,
-                      int32_t* count)
+// One applet object: its record, then its data, taken from `remaining`. A
+// picture's data stay in the file until its applet starts: the record keeps
+// where they lie.
+bool ReadAppletObject(ShowFile& file, bool picture, uint64_t* remaining, HGLOBAL* list, int32_t* count)
 {
     SCROBJECT stored;
     if (*remaining < OBJECT_HEADER_SIZE || !file.Read(&stored, sizeof stored))
@@ -211,18 +211,17 @@ bool ReadAppletObject(ShowFile& file, bool picture, bool compressed, uint64_t* r
     object.size = stored.size;
     object.number = static_cast<int32_t>(stored.number);
     GlobalBlockGuard data;
-    if (picture && compressed) {
-        HeapGuard buffer(HeapAllocZeroed(static_cast<size_t>(stored.size) + 16));
-        if (buffer.get() == nullptr || !file.Read(buffer.get(), stored.size))
+    if (picture) {
+        const int64_t at = file.Position();
+        if (at < 0 || !file.SeekTo(at + stored.size))
             return false;
-        unsigned long length = stored.size;
-        data.reset(UncompressData(buffer.get(), &length, 1));
-        object.size = static_cast<uint32_t>(length);
+        object.storedAt = static_cast<uint32_t>(at);
+        object.storedSize = stored.size;
     } else {
         data.reset(file.ReadMovable(stored.size));
+        if (!data)
+            return false;
     }
-    if (!data || (picture && !DibIsValid(data.get())))
-        return false;
     object.data = data.get();
     if (!AddAppletObject(list, count, &object))
         return false;
@@ -237,13 +236,14 @@ bool ReadPayload(ShowFile& file, BLOCK* block, uint64_t length)
     switch (block->tag) {
     case TAG_IMAG:
     case TAG_ANIM: {
-        const bool compressed = (block->tag == TAG_IMAG ? block->imag.flags : block->anim.flags) & BLOCK_COMPRESSED;
-        block->payload = compressed ? file.Inflate(length) : file.ReadMovable(length);
-        if (block->payload == nullptr)
+        // Read when the block starts: the block keeps where the payload
+        // lies.
+        const int64_t at = file.Position();
+        if (at < 0 || length > 0xFFFFFFFFu)
             return false;
-        // A picture whose header promises more than its block holds is
-        // refused before anything reads its pixels.
-        return block->tag != TAG_IMAG || DibIsValid(block->payload);
+        block->payloadAt = static_cast<uint32_t>(at);
+        block->payloadStored = static_cast<uint32_t>(length);
+        return true;
     }
     case TAG_TEXT:
         // The text is always followed by at least 16 zero bytes.
@@ -258,12 +258,11 @@ bool ReadPayload(ShowFile& file, BLOCK* block, uint64_t length)
         // Every object takes at least its 32-byte record.
         if ((static_cast<uint64_t>(appl.pictureCount) + appl.soundCount) * OBJECT_HEADER_SIZE > remaining)
             return false;
-        const bool compressed = appl.flags & BLOCK_COMPRESSED;
         for (uint32_t i = 0; i < appl.pictureCount; ++i)
-            if (!ReadAppletObject(file, true, compressed, &remaining, &block->pictures, &block->pictureCount))
+            if (!ReadAppletObject(file, true, &remaining, &block->pictures, &block->pictureCount))
                 return false;
         for (uint32_t i = 0; i < appl.soundCount; ++i)
-            if (!ReadAppletObject(file, false, false, &remaining, &block->sounds, &block->soundCount))
+            if (!ReadAppletObject(file, false, &remaining, &block->sounds, &block->soundCount))
                 return false;
         // One zero byte more than the script, so that it always ends inside
         // its block.
@@ -304,6 +303,8 @@ int LoadScrFile(HWND list, BLOCKSET* set, const char* path)
             return 0;
         const uint32_t headerSize = HeaderSizeForTag(tag);
         if (tag != TAG_HEAD && tag != TAG_ENDB && headerSize != 0) {
+            if (counter >= SHOW_MAX_BLOCKS)
+                return 0;
             CreateBlock(nullptr, set, &work, tag, nullptr, 0);
             work.number = counter++;
             auto* header = static_cast<SCRBLOCKHEADER*>(HeaderField(&work, tag));
@@ -319,6 +320,11 @@ int LoadScrFile(HWND list, BLOCKSET* set, const char* path)
     }
     std::strncpy(set->fileName, path, BLOCKSET_PATH - 1);
     set->fileName[BLOCKSET_PATH - 1] = '\0';
+    // The file stays open: pictures and animations are read when their
+    // block starts.
+    CloseShowFile(set);
+    set->showFile = file.release();
+    set->showFileOpen = 1;
     return 1;
 }
 

@@ -11,6 +11,8 @@
 #include "show/blockstore.h"
 #include "show/compress.h"
 #include "show/loader.h"
+#include "show/limits.h"
+#include "show/payload.h"
 #include "support/show_fixture.h"
 #include "support/test_window.h"
 
@@ -81,7 +83,8 @@ struct LoadCase {
     const char* name;
     std::function<ShowBytes()> show;
     int result;
-    int items;  // blocks in the list afterwards, failed loads included
+    int items;        // blocks in the list afterwards, failed loads included
+    int refused = 0;  // payloads read on demand that their block refuses when it starts
 };
 
 const LoadCase loadCases[] = {
@@ -267,7 +270,7 @@ const LoadCase loadCases[] = {
          ShowWriteImage(&w, ImageHeader(), dib, true);
          return Finish(w);
      },
-     0, 2},
+     1, 3, 1},
     {"picture_without_rows",
      [] {
          SHOWWRITER w = Begin();
@@ -277,7 +280,7 @@ const LoadCase loadCases[] = {
          ShowWriteImage(&w, ImageHeader(), dib, false);
          return Finish(w);
      },
-     0, 1},
+     1, 2, 1},
     {"picture_run_length_encoded",
      [] {
          SHOWWRITER w = Begin();
@@ -286,7 +289,7 @@ const LoadCase loadCases[] = {
          ShowWriteImage(&w, ImageHeader(), dib, false);
          return Finish(w);
      },
-     0, 1},
+     1, 2, 1},
     {"picture_inflating_past_the_bound",
      [] {
          SHOWWRITER w = Begin();
@@ -296,7 +299,7 @@ const LoadCase loadCases[] = {
          ShowWriteRaw(&w, &image, sizeof image, ZeroStream(TEST_INFLATE_LIMIT + 1));
          return Finish(w);
      },
-     0, 1},
+     1, 2, 1},
     {"applet_with_four_billion_pictures",
      [] {
          SHOWWRITER w = Begin();
@@ -338,7 +341,7 @@ const LoadCase loadCases[] = {
          ShowWriteApplet(&w, AppletHeader(), {{1, TAG_PICT, ShowBytes(30, 0)}}, {}, "", true);
          return Finish(w);
      },
-     0, 1},
+     1, 2, 1},
     {"corrupt_compressed_animation",
      [] {
          SHOWWRITER w = Begin();
@@ -348,15 +351,31 @@ const LoadCase loadCases[] = {
              show[BlockAt(show, 0) + ANIM_HEADER_SIZE + 2 + i] ^= 0xFF;
          return show;
      },
-     0, 1},
+     1, 2, 1},
 };
 
+// What the loader reads it checks at load; what stays in the file until its
+// block starts (pictures, animations, applet pictures) is checked when it is
+// read: a damaged payload is refused then, and the show still loads.
 TEST_F(Loader, Cases)
 {
     for (const LoadCase& c : loadCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Load(c.show()), c.result);
         EXPECT_EQ(Count(), c.items);
+        int refused = 0;
+        for (int i = 1; c.result == 1 && i < Count(); ++i) {
+            BLOCK b = Block(i);
+            if (b.tag == TAG_IMAG || b.tag == TAG_ANIM) {
+                HGLOBAL payload = ReadBlockPayload(&set, b);
+                refused += payload == nullptr;
+                MovableFree(payload);
+            } else if (b.tag == TAG_APPL) {
+                refused += !ReadAppletPictures(&set, b);
+                FreeAppletPictures(b);
+            }
+        }
+        EXPECT_EQ(refused, c.refused);
         FreeBlocks(w.window, &set);
         if (liveBefore >= 0) {
             EXPECT_EQ(LiveMovableBlocks(), liveBefore) << "movable blocks left behind";
@@ -419,15 +438,72 @@ TEST_F(Loader, PayloadsArriveAsStoredOrInflated)
         GlobalLockGuard<uint8_t> p(mem);
         return ShowBytes(p.get(), p.get() + GlobalSize(mem));
     };
+    // Pictures and animations are read when their block starts.
+    auto read = [&](int index) {
+        HGLOBAL payload = ReadBlockPayload(&set, Block(index));
+        const ShowBytes b = bytes(payload);
+        MovableFree(payload);
+        return b;
+    };
     BLOCK image = Block(1);
     EXPECT_EQ(image.imag.effectIn, 5);
     EXPECT_EQ(image.imag.effectOut, 3);
-    EXPECT_TRUE(bytes(image.payload) == dib);
-    EXPECT_TRUE(bytes(Block(2).payload) == dib);
+    EXPECT_EQ(image.payload, nullptr) << "no picture is read at load";
+    EXPECT_TRUE(read(1) == dib);
+    EXPECT_TRUE(read(2) == dib);
     // An empty text becomes 16 zero bytes after its own terminator.
     EXPECT_TRUE(bytes(Block(3).payload) == ShowBytes(17, 0));
     EXPECT_TRUE(bytes(Block(4).payload) == ShowBytes(77, 5));
-    EXPECT_TRUE(bytes(Block(5).payload) == anim);
+    EXPECT_EQ(Block(5).payload, nullptr);
+    EXPECT_TRUE(read(5) == anim);
+    EXPECT_EQ(set.showFileOpen, 1) << "the show file stays open for the saver's life";
+}
+
+// A read in steps, as the next picture is made ready while a slide waits,
+// gives what a read at once gives.
+TEST_F(Loader, ReadsInStepsGiveTheSamePayload)
+{
+    const ShowBytes dib = DibBytes(300, 200, 24);
+    SHOWWRITER writer = Begin();
+    ShowWriteImage(&writer, ImageHeader(), dib, true);
+    ShowWriteImage(&writer, ImageHeader(), dib, false);
+    ASSERT_EQ(Load(Finish(writer)), 1);
+    for (int index : {1, 2}) {
+        SCOPED_TRACE(index);
+        const BLOCK b = Block(index);
+        PAYLOADREADER* reader = StartPayloadReader(&set, BlockPayloadPlace(b), index);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(PayloadReaderIndex(reader), index);
+        int steps = 0;
+        while (StepPayloadReader(&set, reader, 1000))
+            ++steps;
+        EXPECT_GT(steps, 5);
+        HGLOBAL payload = FinishPayloadReader(&set, reader);
+        ASSERT_NE(payload, nullptr);
+        {
+            GlobalLockGuard<uint8_t> p(payload);
+            EXPECT_TRUE(ShowBytes(p.get(), p.get() + GlobalSize(payload)) == dib);
+        }
+        MovableFree(payload);
+    }
+    // A reader given up half way leaves nothing behind.
+    PAYLOADREADER* reader = StartPayloadReader(&set, BlockPayloadPlace(Block(1)), 1);
+    StepPayloadReader(&set, reader, 1000);
+    FreePayloadReader(reader);
+}
+
+// A show may hold SHOW_MAX_BLOCKS blocks after its HEAD block; one more and
+// it is refused.
+TEST_F(Loader, BlockCountLimit)
+{
+    for (const int blocks : {SHOW_MAX_BLOCKS, SHOW_MAX_BLOCKS + 1}) {
+        SCOPED_TRACE(blocks);
+        SHOWWRITER writer = Begin();
+        for (int i = 0; i < blocks; ++i)
+            ShowWriteText(&writer, TextHeader(), "");
+        EXPECT_EQ(Load(Finish(writer)), blocks <= SHOW_MAX_BLOCKS ? 1 : 0);
+        FreeBlocks(w.window, &set);
+    }
 }
 
 TEST_F(Loader, AppletObjectsKeepNumbersAndInflatedSizes)
@@ -441,10 +517,15 @@ TEST_F(Loader, AppletObjectsKeepNumbersAndInflatedSizes)
     ASSERT_EQ(applet.pictureCount, 2);
     ASSERT_EQ(applet.soundCount, 1);
     APPLETOBJECT object;
-    ASSERT_EQ(FindNumberedAppletObject(&object, applet.pictures, applet.pictureCount, 7), 1);
+    EXPECT_EQ(GetAppletObject(applet.pictures, 0, &object), nullptr) << "pictures are read when their applet starts";
     EXPECT_EQ(object.tag, TAG_PICT);
-    EXPECT_EQ(object.size, picture.size());
+    EXPECT_EQ(object.number, 7);
+    ASSERT_TRUE(ReadAppletPictures(&set, applet));
+    ASSERT_EQ(FindNumberedAppletObject(&object, applet.pictures, applet.pictureCount, 7), 1);
+    EXPECT_EQ(object.size, picture.size()) << "the inflated size";
     EXPECT_EQ(GlobalSize(object.data), picture.size());
+    FreeAppletPictures(applet);
+    EXPECT_EQ(GetAppletObject(applet.pictures, 0, &object), nullptr) << "freed with its applet";
     ASSERT_EQ(FindNumberedAppletObject(&object, applet.sounds, applet.soundCount, 9), 1);
     EXPECT_EQ(object.size, 20u);
     GlobalLockGuard<char> script(applet.payload);

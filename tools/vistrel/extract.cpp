@@ -43,6 +43,7 @@ public:
     LoadedShow& operator=(const LoadedShow&) = delete;
 
     bool loaded() const { return loaded_; }
+    const BLOCKSET* set() const { return &set_; }
     int count() const { return static_cast<int>(SendMessageA(list_, LB_GETCOUNT, 0, 0)); }
     bool Get(int index, BLOCK* block) const { return GetBlock(list_, index, block) != 0; }
 
@@ -293,7 +294,7 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
         BLOCK b;
         if (!show.Get(i, &b))
             continue;
-        const std::string problem = BlockProblem(b);
+        const std::string problem = STARTEDBLOCK(show.set(), b).Problem();
         if (!problem.empty()) {
             err << "vistrel: " << path << ": error: block " << b.number << " (" << BlockTypeName(b.tag)
                 << ") would not play: " << problem << "; nothing was extracted\n";
@@ -306,9 +307,11 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
         m << "# Extracted from " << TomlString(fs::path(path).filename().string())
           << "; builds the same show again.\n\n";
         for (int i = 0; i < show.count(); ++i) {
-            BLOCK b;
-            if (!show.Get(i, &b))
+            BLOCK loaded;
+            if (!show.Get(i, &loaded))
                 continue;
+            const STARTEDBLOCK started(show.set(), loaded);
+            const BLOCK& b = started.block();
             const std::string n = std::to_string(i);
             switch (b.tag) {
             case TAG_HEAD:

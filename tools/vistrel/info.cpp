@@ -75,7 +75,7 @@ FACTS Facts(const BLOCK& b)
                 {"background", HexColour(b.head.backgroundColour)},
                 {"preview", b.head.hasPreview ? PictureText(b.payload) : "none"}};
     case TAG_IMAG:
-        return {{"picture", PictureText(b.payload)},
+        return {{"picture", PictureText(b.payload) + ((b.imag.flags & IMAG_JPEG) ? " jpeg" : "")},
                 Key(TAG_IMAG, "effect_in", &b.imag, "in"),
                 Key(TAG_IMAG, "effect_out", &b.imag, "out"),
                 Key(TAG_IMAG, "speed", &b.imag),
@@ -162,10 +162,13 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
             ++item;
             row.loaded = true;
             row.number = block.number;
-            row.inflated = block.payload ? GlobalSize(block.payload) : 0;
-            row.problem = BlockProblem(block);
+            // What the block's start reads from the file, read as the
+            // player reads it.
+            const STARTEDBLOCK started(&set, block);
+            row.inflated = started.block().payload ? GlobalSize(started.block().payload) : 0;
+            row.problem = started.Problem();
             if (row.problem.empty())
-                row.facts = Facts(block);
+                row.facts = Facts(started.block());
             allPlay = allPlay && row.problem.empty();
         }
         rows.push_back(row);

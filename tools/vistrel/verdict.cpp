@@ -98,3 +98,32 @@ std::string BlockProblem(const BLOCK& block)
         return "";
     }
 }
+
+STARTEDBLOCK::STARTEDBLOCK(const BLOCKSET* set, const BLOCK& block) : block_(block)
+{
+    if (block_.payloadStored != 0) {
+        block_.payload = ReadBlockPayload(set, block_);
+        damaged_ = block_.payload == nullptr;
+        read_ = !damaged_;
+    } else if (block_.tag == TAG_APPL) {
+        damaged_ = !ReadAppletPictures(set, block_);
+    }
+}
+
+STARTEDBLOCK::~STARTEDBLOCK()
+{
+    if (read_)
+        MovableFree(block_.payload);
+    if (block_.tag == TAG_APPL)
+        FreeAppletPictures(block_);
+}
+
+std::string STARTEDBLOCK::Problem() const
+{
+    if (damaged_)
+        return block_.tag == TAG_APPL ? "a picture of the applet is damaged (it does not inflate, or is not a bitmap "
+                                        "the player reads)"
+                                      : "the payload is damaged (it does not inflate or decode, or is not what the "
+                                        "block needs)";
+    return BlockProblem(block_);
+}
