@@ -122,8 +122,8 @@ expect_exit 0 "info" "$vistrel" info one.scr
 for t in HEAD IMAG TEXT SOND APPL ANIM; do
     grep -q "^[0-9]* *$t " out || fail "info lists no $t block"
 done
-grep -q 'picture=1440x1080x24' out || fail "the JPEG was not fitted to 1920 x 1080 ($(grep IMAG out | head -1))"
-grep -q 'picture=300x200x8' out || fail "the kept PNG is not 8-bit at its size"
+grep -q 'picture=1440x1080x24 jpeg' out || fail "the JPEG was not fitted to 1920 x 1080 as a JPEG ($(grep IMAG out | head -1))"
+grep -q 'picture=300x200x8 in' out || fail "the kept PNG is not an 8-bit DIB at its size"
 grep -q 'format=22050 Hz, 2 channels, 16 bits' out || fail "the wave's format is not kept"
 expect_exit 0 "info --json" "$vistrel" info one.scr --json
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["plays"] and len(d["blocks"]) == 9, d' out ||
@@ -138,7 +138,7 @@ PY
 
 # Round trip: extract, build the extracted manifest, the same bytes.
 expect_exit 0 "extract" "$vistrel" extract one.scr -o ex
-for f in ex/show.toml ex/pictures/1.png ex/pictures/1.bmp ex/sounds/4.wav ex/sounds/5.mid ex/applets/6.txt \
+for f in ex/show.toml ex/pictures/1.png ex/pictures/1.jpg ex/pictures/2.bmp ex/sounds/4.wav ex/sounds/5.mid ex/applets/6.txt \
     ex/animations/7-0.png; do
     [ -s "$f" ] || fail "extract wrote no $f"
 done
@@ -150,6 +150,53 @@ cmp -s one.scr three.scr || fail "build, extract, build gives other bytes"
 grep -A3 'file = "animations/8-0.bmp"' ex/show.toml | grep -q 'delay = 200' || fail "the GIF's first delay"
 grep 'file = "animations/8-1.bmp"' ex/show.toml | grep -q 'delay = 100, .*transparent = "#FF00FF"' ||
     fail "the GIF's second frame: $(grep 'animations/8-1' ex/show.toml)"
+grep -A2 'file = "pictures/1.jpg"' ex/show.toml | grep -q 'encoding = "jpeg"' || fail "the JPEG's encoding is not kept"
+
+# Encodings: a photograph is stored as a JPEG, a drawing as what is
+# smaller, "dib" keeps the DIB, quality sets the JPEG's size, and a JPEG
+# kept at its size is stored byte for byte.
+convert -seed 4 -size 640x480 plasma:red-blue -attenuate 0.6 +noise Gaussian in/grain.png
+convert in/grain.png -quality 85 in/grain.jpg
+convert -size 640x480 xc:white -fill navy -draw "rectangle 40,40 300,200" in/drawing.png
+cat >in/enc.toml <<'TOML'
+[show]
+screen = [640, 480]
+[[block]]
+type = "picture"
+file = "grain.png"
+[[block]]
+type = "picture"
+file = "grain.png"
+encoding = "dib"
+[[block]]
+type = "picture"
+file = "drawing.png"
+[[block]]
+type = "picture"
+file = "grain.png"
+quality = 30
+[[block]]
+type = "picture"
+file = "grain.jpg"
+fit = "keep"
+TOML
+expect_exit 0 "build of every encoding" "$vistrel" build in/enc.toml -o enc.scr --player player.scr
+expect_exit 0 "info of every encoding" "$vistrel" info enc.scr --json
+python3 - "$work/out" <<'PY' || fail "encodings: $(cat "$work/out")"
+import json, sys
+b = json.load(open(sys.argv[1]))["blocks"][1:6]
+assert all(x["plays"] for x in b), b
+assert [x["picture"].endswith(" jpeg") for x in b] == [True, False, False, True, True], b
+assert b[0]["stored"] * 3 < b[1]["stored"], "a grainy photograph is not smaller as a JPEG"
+assert b[3]["stored"] < b[0]["stored"], "quality 30 is not smaller than 90"
+PY
+python3 -c 'import sys; sys.exit(open(sys.argv[2], "rb").read() not in open(sys.argv[1], "rb").read())' \
+    enc.scr in/grain.jpg || fail "the kept JPEG is not stored byte for byte"
+expect_exit 0 "extract of every encoding" "$vistrel" extract enc.scr -o encex
+cmp -s encex/pictures/5.jpg in/grain.jpg || fail "the kept JPEG is not extracted as it was"
+[ -s encex/pictures/1.png ] || fail "a JPEG picture has no PNG to look at"
+expect_exit 0 "build of the extracted encodings" "$vistrel" build encex/show.toml -o enc2.scr --player player.scr
+cmp -s enc.scr enc2.scr || fail "JPEG pictures do not survive build, extract, build"
 
 # Errors name their place; nothing is written.
 manifest_error() {  # manifest_error WHAT EXPECTED-MESSAGE TOML
@@ -172,6 +219,9 @@ manifest_error "broken picture" 'in/broken.jpg: error: not a picture' $'[[block]
 manifest_error "broken MIDI" 'in/broken.mid: error: not a standard MIDI file' $'[[block]]\ntype = "sound"\nfile = "broken.mid"'
 manifest_error "huge picture" 'in/huge.png: error: picture of 40000 x 40000 pixels is larger than' \
     $'[[block]]\ntype = "picture"\nfile = "huge.png"'
+manifest_error "unknown encoding" 'in/bad.toml:4:12: error: unknown encoding "png"' \
+    $'[[block]]\ntype = "picture"\nfile = "a.jpg"\nencoding = "png"'
+manifest_error "quality out of range" 'error: expected a number from 1 to 100' $'[show]\nquality = 0'
 manifest_error "compression level" 'error: expected a number from 1 to 12' $'[show]\ncompression = 0'
 manifest_error "applet without a script" 'error: an applet needs either script' $'[[block]]\ntype = "applet"'
 

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "deflate.h"
+#include "imaging/jpeg.h"
+#include "platform/guards.h"
 #include "import.h"
 #include "manifest.h"
 #include "output.h"
@@ -38,9 +40,24 @@ ShowBytes BlockBytes(const BLOCKPLAN& block)
     writer.compress = Deflate;
     switch (block.tag) {
     case TAG_IMAG: {
-        const ShowBytes dib = ImportPicture(block.picture);
-        Check(PictureProblem(dib.data(), dib.size()), block.picture.path);
-        ShowWriteImage(&writer, block.imag, dib, block.compress);
+        const PICTUREPAYLOAD picture = ImportPictureBlock(block.picture, [](const ShowBytes& dib) {
+            ShowBytes stream;
+            return Deflate(dib, &stream) ? stream.size() : dib.size();
+        });
+        SCRIMAG header = block.imag;
+        if (picture.jpeg) {
+            // Checked as the player reads it: decoded into its DIB.
+            GlobalBlockGuard decoded(DecodeJpegPicture(picture.bytes.data(), picture.bytes.size()));
+            GlobalLockGuard<const uint8_t> dib(decoded.get());
+            Check(dib ? PictureProblem(dib.get(), GlobalSize(decoded.get())) : "the JPEG does not decode",
+                  block.picture.path);
+            header.flags |= IMAG_JPEG;
+        } else {
+            Check(PictureProblem(picture.bytes.data(), picture.bytes.size()), block.picture.path);
+            header.flags &= ~IMAG_JPEG;
+        }
+        // A JPEG stream is stored as it is.
+        ShowWriteImage(&writer, header, picture.bytes, block.compress && !picture.jpeg);
         break;
     }
     case TAG_TEXT:
@@ -146,6 +163,9 @@ BuildError::BuildError(const std::string& message) : std::runtime_error(message)
 
 std::vector<std::string> BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& options)
 {
+    if (plan.blocks.size() > static_cast<size_t>(SHOW_MAX_BLOCKS))
+        throw BuildError(options.output + ": error: the show has " + std::to_string(plan.blocks.size()) +
+                         " blocks, more than the " + std::to_string(SHOW_MAX_BLOCKS) + " a player loads");
     compressionLevel = plan.compressionLevel;
     ShowBytes image;
     std::string error;

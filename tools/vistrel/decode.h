@@ -13,7 +13,9 @@
 
 #include "platform/kernel.h"
 
-// Starts and ends the decoders, around everything else.
+// Starts and ends the decoders, around everything else. Starting also makes
+// the platform's decoder the core's JPEG decoder (imaging/jpeg.h), so that
+// the tools read JPEG pictures of shows as the player does.
 bool StartDecoders(const char* program);
 void EndDecoders();
 
@@ -21,6 +23,9 @@ struct PICTUREINFO {
     int width = 0, height = 0;   // as shown: turned upright by its orientation
     int pages = 1;               // frames of an animated picture
     bool gif = false;            // a GIF
+    bool jpeg = false;           // a JPEG
+    bool turned = false;         // its orientation turns or mirrors it
+    bool plain = false;          // 8-bit RGB or grey, which every decoder reads
 };
 
 // Top-down rows of red, green, blue (or red, green, blue, alpha) bytes.
@@ -55,3 +60,6 @@ ANIMATEDPIXELS DecodeAnimation(const std::string& path);
 PCMSOUND DecodeSound(const std::string& path);
 // Writes RGB pixels as a PNG; false when it cannot.
 bool SavePng(const std::string& path, const PIXELS& rgb);
+// RGB pixels as a baseline JPEG stream at `quality` (1 to 100), without
+// metadata; empty when it cannot be made.
+std::vector<uint8_t> EncodeJpeg(const PIXELS& rgb, int quality);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "decode.h"
+#include "imaging/jpeg.h"
 #include "import.h"
 
 using vips::VImage;
@@ -49,12 +50,48 @@ PIXELS Bytes(VImage image)
     return out;
 }
 
+
+// The core's JPEG decoder in the tools: libvips, into top-down BGR rows.
+bool VipsJpegDecode(const uint8_t* jpeg, size_t bytes, int width, int height, uint8_t* rows, size_t stride)
+{
+    try {
+        VImage image = VImage::new_from_buffer(jpeg, bytes, "", Strict());
+        if (image.width() != width || image.height() != height)
+            return false;
+        if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
+            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        if (image.bands() > 3)
+            image = image.extract_band(0, VImage::option()->set("n", 3));
+        if (image.format() != VIPS_FORMAT_UCHAR)
+            image = image.cast(VIPS_FORMAT_UCHAR);
+        const PIXELS rgb = Bytes(image);
+        if (rgb.bytes.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+            return false;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* in = rgb.bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+            uint8_t* out = rows + static_cast<size_t>(y) * stride;
+            for (int x = 0; x < width; ++x) {
+                out[3 * x] = in[3 * x + 2];
+                out[3 * x + 1] = in[3 * x + 1];
+                out[3 * x + 2] = in[3 * x];
+            }
+        }
+        return true;
+    } catch (const vips::VError& error) {
+        Words(error);
+        return false;
+    }
+}
+
+const JPEGDECODER vipsJpegDecoder = {VipsJpegDecode};
+
 }  // namespace
 
 bool StartDecoders(const char* program)
 {
     if (VIPS_INIT(program))
         return false;
+    jpegDecoder = &vipsJpegDecoder;
     g_log_set_default_handler(ToolLog, nullptr);
     g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK), ToolLog, nullptr);
     // The builder imports pictures side by side with workers of its own;
@@ -86,6 +123,11 @@ PICTUREINFO ProbePicture(const std::string& path)
             std::swap(info.width, info.height);
         // The loader's class name says what the file is (VipsForeignLoadNsgifFile).
         info.gif = strcasestr(loader, "gif") != nullptr;
+        info.jpeg = strcasestr(loader, "jpeg") != nullptr;
+        info.turned = header.get_typeof(VIPS_META_ORIENTATION) && header.get_int(VIPS_META_ORIENTATION) > 1;
+        info.plain = header.format() == VIPS_FORMAT_UCHAR &&
+                     ((header.bands() == 3 && header.interpretation() == VIPS_INTERPRETATION_sRGB) ||
+                      (header.bands() == 1 && header.interpretation() == VIPS_INTERPRETATION_B_W));
         return info;
     } catch (const vips::VError& error) {
         throw ImportError(path, "not a picture this builder reads: " + Words(error));
@@ -143,6 +185,23 @@ ANIMATEDPIXELS DecodeAnimation(const std::string& path)
         return out;
     } catch (const vips::VError& error) {
         throw ImportError(path, "not an animated picture this builder reads: " + Words(error));
+    }
+}
+
+std::vector<uint8_t> EncodeJpeg(const PIXELS& rgb, int quality)
+{
+    try {
+        VipsBlob* blob = VImage::new_from_memory(const_cast<uint8_t*>(rgb.bytes.data()), rgb.bytes.size(), rgb.width,
+                                                 rgb.height, 3, VIPS_FORMAT_UCHAR)
+                             .jpegsave_buffer(VImage::option()->set("Q", quality)->set("strip", true));
+        size_t size = 0;
+        const auto* data = static_cast<const uint8_t*>(vips_blob_get(blob, &size));
+        std::vector<uint8_t> jpeg(data, data + size);
+        vips_area_unref(VIPS_AREA(blob));
+        return jpeg;
+    } catch (const vips::VError& error) {
+        Words(error);
+        return {};
     }
 }
 

@@ -85,11 +85,9 @@ public:
     // to look at.
     std::string Picture(BYTEVIEW dib, const std::string& stem)
     {
+        const uint8_t* data = Checked(dib);
         const BITMAPINFOHEADER header = dib.Read<BITMAPINFOHEADER>(0);
         const uint64_t bytes = DibBytes(&header);
-        const uint8_t* data = dib.Span(0, bytes);
-        if (data == nullptr || !DibIsValid(&header, dib.size()))
-            throw std::runtime_error("a picture of the show lies outside its payload");
         const uint32_t colours = DibColourCount(header.biBitCount);
         std::vector<uint8_t> file(14);
         file[0] = 'B';
@@ -102,6 +100,14 @@ public:
         Write(stem + ".bmp", file.data(), file.size());
         SaveLook(data, bytes, dir_ / (stem + ".png"));
         return stem + ".bmp";
+    }
+
+    // Only the PNG of a packed DIB of the show.
+    void Look(BYTEVIEW dib, const std::string& stem)
+    {
+        const uint8_t* data = Checked(dib);
+        const BITMAPINFOHEADER header = dib.Read<BITMAPINFOHEADER>(0);
+        SaveLook(data, DibBytes(&header), dir_ / (stem + ".png"));
     }
 
     // A wave payload as a WAV file, its format record as it is; a MIDI file
@@ -132,6 +138,16 @@ public:
     std::ostringstream manifest;
 
 private:
+    // The DIB's bytes, which lie within `dib`.
+    static const uint8_t* Checked(BYTEVIEW& dib)
+    {
+        const BITMAPINFOHEADER header = dib.Read<BITMAPINFOHEADER>(0);
+        const uint8_t* data = dib.Span(0, DibBytes(&header));
+        if (data == nullptr || !DibIsValid(&header, dib.size()))
+            throw std::runtime_error("a picture of the show lies outside its payload");
+        return data;
+    }
+
     void SaveLook(const uint8_t* data, uint64_t bytes, const fs::path& path)
     {
         GlobalBlockGuard copy(MovableAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes)));
@@ -171,12 +187,35 @@ std::string ShowTextOf(BYTEVIEW view)
 
 std::string Flag(bool on) { return on ? "true" : "false"; }
 
-void Picture(Extractor& x, const BLOCK& b, const std::string& n)
+// The JPEG stream of a picture block as the show stores it (inflated when
+// it is compressed); none when it cannot be read.
+HGLOBAL StoredJpeg(const BLOCKSET* set, const BLOCK& b)
+{
+    PAYLOADPLACE place = BlockPayloadPlace(b);
+    place.needs &= PAYLOAD_COMPRESSED;
+    return FinishPayloadReader(set, StartPayloadReader(set, place, b.number));
+}
+
+void Picture(Extractor& x, const BLOCKSET* set, const BLOCK& b, const std::string& n)
 {
     std::ostringstream& m = x.manifest;
     PayloadView payload(b.payload);
-    m << "[[block]]\ntype = \"picture\"\nfile = " << TomlString(x.Picture(payload.view(), "pictures/" + n))
-      << "\nfit = \"keep\"\ncompress = " << Flag(b.imag.flags & BLOCK_COMPRESSED) << "\n";
+    m << "[[block]]\ntype = \"picture\"\nfile = ";
+    if (b.imag.flags & IMAG_JPEG) {
+        // The stream itself, which builds the same block again; a PNG of
+        // what it decodes to beside it.
+        GlobalBlockGuard stored(StoredJpeg(set, b));
+        PayloadView jpeg(stored.get());
+        const uint8_t* bytes = jpeg.view().Span(0, jpeg.view().size());
+        if (bytes == nullptr)
+            throw std::runtime_error("a JPEG picture of the show could not be read");
+        x.Write("pictures/" + n + ".jpg", bytes, jpeg.view().size());
+        x.Look(payload.view(), "pictures/" + n);
+        m << TomlString("pictures/" + n + ".jpg") << "\nencoding = \"jpeg\"";
+    } else {
+        m << TomlString(x.Picture(payload.view(), "pictures/" + n));
+    }
+    m << "\nfit = \"keep\"\ncompress = " << Flag(b.imag.flags & BLOCK_COMPRESSED) << "\n";
     WriteKeys(m, BlockKeys(TAG_IMAG), &b.imag);
 }
 
@@ -323,7 +362,7 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
                       << ", fit = \"keep\" }\n";
                 }
                 break;
-            case TAG_IMAG: Picture(x, b, n); break;
+            case TAG_IMAG: Picture(x, show.set(), b, n); break;
             case TAG_TEXT: Text(x, b); break;
             case TAG_SOND: Sound(x, b, n); break;
             case TAG_APPL: Applet(x, b, n); break;

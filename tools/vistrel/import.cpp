@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -187,36 +188,107 @@ ShowBytes ReduceToStandardPalette(const ShowBytes& dib, bool remap)
     return ShowTakeDib(remap ? RemapDib(source.get(), palette, bits, 0) : DitherDib(source.get(), palette, bits, 0));
 }
 
-ShowBytes ImportPicture(const PICTURESOURCE& picture)
+namespace {
+
+// The picture decoded and sized for its target, as RGB, with what its file
+// says of itself; bounded before it is decoded.
+struct SIZEDPICTURE {
+    PIXELS rgb;
+    PICTUREINFO info;
+};
+
+SIZEDPICTURE Sized(const PICTURESOURCE& picture, int bits)
 {
     const std::string& path = picture.path;
-    if (HasExtension(path, ".bmp") && picture.fit == Fit::Keep) {
-        ShowBytes dib;
-        if (VerbatimBitmap(ReadWhole(path), &dib) &&
-            (picture.bits == 24 || reinterpret_cast<const BITMAPINFOHEADER*>(dib.data())->biBitCount <= 8)) {
-            if (dib.size() > MAX_INFLATED_SIZE)
-                throw ImportError(path, "the bitmap takes " + MiB(dib.size()) + ", more than the " +
-                                            MiB(MAX_INFLATED_SIZE) + " the player unpacks");
-            return dib;
-        }
-    }
     CheckFileSize(path);
-    const PICTUREINFO info = ProbePicture(path);
-    CheckInputSize(path, info);
+    SIZEDPICTURE sized;
+    sized.info = ProbePicture(path);
+    CheckInputSize(path, sized.info);
     // What the picture will take in the show, before it is decoded.
-    const PICTURESIZE size = SizeForTarget(info.width, info.height, picture);
-    const int width = size.crop.right - size.crop.left, height = size.crop.bottom - size.crop.top;
-    const std::string problem = PictureSizeProblem(width, height, picture.bits);
+    const PICTURESIZE size = SizeForTarget(sized.info.width, sized.info.height, picture);
+    const std::string problem =
+        PictureSizeProblem(size.crop.right - size.crop.left, size.crop.bottom - size.crop.top, bits);
     if (!problem.empty())
         throw ImportError(path, problem);
-    const PIXELS rgb = DecodePicture(path, size.scaledWidth, size.scaledHeight, size.crop, RGB(0, 0, 0));
+    sized.rgb = DecodePicture(path, size.scaledWidth, size.scaledHeight, size.crop, RGB(0, 0, 0));
+    return sized;
+}
+
+ShowBytes Dib(const PIXELS& rgb, int bits, const std::string& path)
+{
     ShowBytes dib = DibFromRgb(rgb.bytes.data(), rgb.width, rgb.height);
-    if (picture.bits == 8) {
+    if (bits == 8) {
         dib = ReduceToStandardPalette(dib, false);
         if (dib.empty())
             throw ImportError(path, "out of memory reducing the picture to 256 colours");
     }
     return dib;
+}
+
+// A Windows bitmap kept at its size, byte for byte: its DIB, or none.
+bool KeptBitmap(const PICTURESOURCE& picture, ShowBytes* dib)
+{
+    if (!HasExtension(picture.path, ".bmp") || picture.fit != Fit::Keep)
+        return false;
+    if (!VerbatimBitmap(ReadWhole(picture.path), dib) ||
+        (picture.bits != 24 && reinterpret_cast<const BITMAPINFOHEADER*>(dib->data())->biBitCount > 8))
+        return false;
+    if (dib->size() > MAX_INFLATED_SIZE)
+        throw ImportError(picture.path, "the bitmap takes " + MiB(dib->size()) + ", more than the " +
+                                            MiB(MAX_INFLATED_SIZE) + " the player unpacks");
+    return true;
+}
+
+}  // namespace
+
+ShowBytes ImportPicture(const PICTURESOURCE& picture)
+{
+    ShowBytes dib;
+    if (KeptBitmap(picture, &dib))
+        return dib;
+    return Dib(Sized(picture, picture.bits).rgb, picture.bits, picture.path);
+}
+
+PICTUREPAYLOAD ImportPictureBlock(const PICTURESOURCE& picture, const std::function<size_t(const ShowBytes&)>& stored)
+{
+    PICTUREPAYLOAD payload;
+    if (KeptBitmap(picture, &payload.bytes))
+        return payload;
+    const bool dibOnly = picture.bits == 8 || picture.encoding == Encoding::Dib;
+    if (!dibOnly && picture.fit == Fit::Keep) {
+        // A JPEG kept at its size and shown as it lies is taken byte for
+        // byte.
+        CheckFileSize(picture.path);
+        const PICTUREINFO info = ProbePicture(picture.path);
+        if (info.jpeg && info.plain && !info.turned) {
+            CheckInputSize(picture.path, info);
+            const std::string problem = PictureSizeProblem(info.width, info.height, 24);
+            if (!problem.empty())
+                throw ImportError(picture.path, problem);
+            payload.bytes = ReadWhole(picture.path);
+            payload.jpeg = true;
+            return payload;
+        }
+    }
+    const SIZEDPICTURE sized = Sized(picture, dibOnly ? picture.bits : 24);
+    if (dibOnly) {
+        payload.bytes = Dib(sized.rgb, picture.bits, picture.path);
+        return payload;
+    }
+    ShowBytes jpeg = EncodeJpeg(sized.rgb, picture.quality);
+    if (jpeg.empty())
+        throw ImportError(picture.path, "the picture could not be made a JPEG");
+    // A photograph is a JPEG; anything else takes what stores smaller.
+    if (picture.encoding == Encoding::Auto && !sized.info.jpeg) {
+        ShowBytes dib = Dib(sized.rgb, 24, picture.path);
+        if (stored(dib) <= jpeg.size()) {
+            payload.bytes = std::move(dib);
+            return payload;
+        }
+    }
+    payload.bytes = std::move(jpeg);
+    payload.jpeg = true;
+    return payload;
 }
 
 ShowBytes ImportWave(const std::string& path)

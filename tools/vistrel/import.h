@@ -5,6 +5,7 @@
 // to the player's limits (show/limits.h).
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,17 @@ public:
 // on the standard palette. A Windows bitmap of 1, 4, 8 or 24 bits kept at
 // its size is taken byte for byte.
 ShowBytes ImportPicture(const PICTURESOURCE& picture);
+// The payload of a picture block: a JPEG stream or a packed DIB, as the
+// picture's encoding says (automatically: a photograph, a JPEG input, as
+// JPEG; anything else as what stores smaller, by `stored`, the bytes a DIB
+// takes as the show stores it). A JPEG kept at its size that needs no
+// turning is taken byte for byte, as a kept Windows bitmap is.
+struct PICTUREPAYLOAD {
+    ShowBytes bytes;
+    bool jpeg = false;
+};
+PICTUREPAYLOAD ImportPictureBlock(const PICTURESOURCE& picture,
+                                  const std::function<size_t(const ShowBytes&)>& stored);
 // A 24-bit packed DIB of top-down RGB pixels.
 ShowBytes DibFromRgb(const uint8_t* rgb, int width, int height);
 // The picture on the player's standard palette, dithered or by nearest

@@ -86,6 +86,8 @@ const MANIFESTKEY showKeys[] = {
     Special("screen"),
     Special("fit"),
     Special("bits"),
+    Special("encoding"),
+    Special("quality"),
     Special("compression"),
 };
 
@@ -95,6 +97,8 @@ const MANIFESTKEY pictureKeys[] = {
     Special("fit"),
     Special("screen"),
     Special("bits"),
+    Special("encoding"),
+    Special("quality"),
     Special("compress"),
     Named("effect_in", "effect", offsetof(SCRIMAG, effectIn), 0, MAXEFFECT - 1, EFFECTS),
     Named("effect_out", "effect", offsetof(SCRIMAG, effectOut), 0, MAXEFFECT - 1, EFFECTS),

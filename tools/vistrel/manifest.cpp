@@ -265,6 +265,19 @@ public:
             if (picture->bits != 8 && picture->bits != 24)
                 Fail(*bits, "expected 8 or 24");
         }
+        if (const toml::node* encoding = table.get("encoding")) {
+            const std::string name = String(*encoding);
+            if (name == "auto")
+                picture->encoding = Encoding::Auto;
+            else if (name == "jpeg")
+                picture->encoding = Encoding::Jpeg;
+            else if (name == "dib")
+                picture->encoding = Encoding::Dib;
+            else
+                Fail(*encoding, "unknown encoding \"" + name + "\" (auto, jpeg, dib)");
+        }
+        if (const toml::node* quality = table.get("quality"))
+            picture->quality = static_cast<int>(Integer(*quality, 1, 100));
     }
 
     PICTURESOURCE Picture(const toml::node& fileNode, const toml::table& table, const PICTURESOURCE& inherited) const

@@ -18,6 +18,11 @@ struct PLACE {
 
 // How a picture is sized for the target screen.
 enum class Fit { Keep, Fit, Fill };
+// How a picture block stores its picture: as a JPEG stream or a packed DIB;
+// automatically, a photograph (a JPEG input) as JPEG and anything else as
+// whichever of the two takes less room.
+enum class Encoding { Auto, Jpeg, Dib };
+constexpr int DEFAULT_JPEG_QUALITY = 90;
 
 // The settings page's preview window, which a preview picture is fitted to.
 constexpr int PREVIEW_WIDTH = 152;
@@ -31,6 +36,8 @@ struct PICTURESOURCE {
     Fit fit = Fit::Fit;
     int width = 0, height = 0;   // target screen; 0 keeps the picture's size
     int bits = 24;               // 24, or 8 on the standard palette
+    Encoding encoding = Encoding::Auto;   // picture blocks only; others are DIBs
+    int quality = DEFAULT_JPEG_QUALITY;   // of a JPEG the builder makes
     PLACE place;
 };
 
