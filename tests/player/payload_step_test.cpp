@@ -1,0 +1,296 @@
+// Pictures read from the show file as their blocks start: a JPEG picture
+// shows the pixels it decodes to (on the standard palette on palette
+// displays), a damaged payload keeps its block from starting and the show
+// goes on, the next picture is read while the slide before it waits, and
+// what a block read goes with it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "imaging/display.h"
+#include "imaging/jpeg.h"
+#include "imaging/palette.h"
+#include "platform/memory.h"
+#include "player/saver_fixture.h"
+#include "show/limits.h"
+#include "show/loader.h"
+#include "show/payload.h"
+#include "support/show_fixture.h"
+#include "support/test_dib.h"
+#include "support/wic_jpeg.h"
+
+namespace {
+
+using namespace saver_fixture;
+
+SCRIMAG Quick(int32_t holdTime = 0)
+{
+    SCRIMAG header = ImageHeader(EFFECT_NONE, EFFECT_NONE);
+    header.holdTime = holdTime;
+    return header;
+}
+
+ShowBytes Bytes(HGLOBAL dib) { return ShowTakeDib(dib); }
+
+// A JPEG picture block: the stream stored as it is.
+void WriteJpeg(SHOWWRITER* writer, SCRIMAG header, const ShowBytes& jpeg)
+{
+    header.flags |= IMAG_JPEG;
+    ShowWriteImage(writer, header, jpeg, false);
+}
+
+class LoadedShow : public Sequencer {
+protected:
+    void SetUp() override
+    {
+        Sequencer::SetUp();
+        ShowWriterBegin(&writer);
+        ShowWriteHead(&writer, ShowDefaultHead("payloads", BACKGROUND));
+    }
+
+    void TearDown() override
+    {
+        Sequencer::TearDown();
+        devicebits = 24;
+    }
+
+    // Loads the show written so far in place of the fixture's blocks.
+    void Load()
+    {
+        const std::string& path = file.Write(ShowWriterFinish(&writer));
+        BLOCKSET* set = Set();
+        FreeBlocks(window, set);
+        std::strcpy(set->fileName, path.c_str());
+        const int loaded = LoadScrFile(list, set, path.c_str());
+        Unlock();
+        ASSERT_EQ(loaded, 1);
+    }
+
+    // Ticks the current slide until the show moves to another block.
+    void UntilNextBlock()
+    {
+        const int from = Current();
+        for (int guard = 0; guard < 10000 && Current() == from; ++guard)
+            Tick(TIMER_CELL);
+    }
+
+    // The origin of the current picture.
+    POINT Origin()
+    {
+        BLOCK block = Set()->block;
+        Unlock();
+        POINT p{};
+        int x = 0, y = 0;
+        GetImageOrigin(&x, &y, &block);
+        p.x = x, p.y = y;
+        return p;
+    }
+
+    SHOWWRITER writer{};
+    ShowFileFixture file{"payload-steps"};
+};
+
+TEST_F(LoadedShow, JpegPictureShowsThePixelsItDecodesTo)
+{
+    constexpr int W = 96, H = 64;
+    TestDib source(GrainyPicture(W, H));
+    const ShowBytes jpeg = EncodeJpegWithWic(source.mem, 0.9f);
+    ASSERT_FALSE(jpeg.empty());
+    WriteJpeg(&writer, Quick(), jpeg);
+    Load();
+    Start();
+    ASSERT_EQ(Current(), 1);
+    Tick(TIMER_CELL);
+    Tick(TIMER_CELL);
+    ASSERT_EQ(Status().phase, PHASE_WAIT);
+    const POINT at = Origin();
+    TestDib decoded(DecodeJpegPicture(jpeg.data(), jpeg.size()));
+    ASSERT_NE(decoded.header, nullptr);
+    long error = 0;
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const COLORREF shown = Pixel(at.x + x, at.y + y);
+            differ += shown != static_cast<COLORREF>(decoded.Pixel(x, y));
+            const long want = source.Pixel(x, y);
+            for (int shift = 0; shift < 24; shift += 8)
+                error += std::labs(static_cast<long>((shown >> shift) & 255) - ((want >> shift) & 255));
+        }
+    EXPECT_EQ(differ, 0) << "pixels other than the decoded picture's";
+    EXPECT_LT(error, 6L * W * H * 3) << "mean error from the picture encoded "
+                                     << static_cast<double>(error) / (W * H * 3);
+}
+
+TEST_F(LoadedShow, JpegPictureOnAPaletteDisplayTakesTheStandardPalette)
+{
+    constexpr int W = 64, H = 48;
+    TestDib source(GrainyPicture(W, H));
+    const ShowBytes jpeg = EncodeJpegWithWic(source.mem, 0.9f);
+    WriteJpeg(&writer, Quick(), jpeg);
+    Load();
+    devicebits = 8;
+    Start();
+    Tick(TIMER_CELL);
+    Tick(TIMER_CELL);
+    ASSERT_EQ(Status().phase, PHASE_WAIT);
+    uint8_t palette[PALETTE_BYTES];
+    GetDefaultPalette(palette, nullptr, PALETTE_STANDARD);
+    std::set<COLORREF> standard;
+    for (size_t i = 0; i + 2 < PALETTE_BYTES; i += 3)
+        standard.insert(RGB(palette[i], palette[i + 1], palette[i + 2]));
+    const POINT at = Origin();
+    std::set<COLORREF> shown;
+    for (int y = 0; y < H; y += 2)
+        for (int x = 0; x < W; x += 2) {
+            const COLORREF c = Pixel(at.x + x, at.y + y);
+            EXPECT_TRUE(standard.count(c)) << "(" << x << ", " << y << ") is " << std::hex << c;
+            shown.insert(c);
+        }
+    EXPECT_GT(shown.size(), 8u) << "dithered, not one flat colour";
+}
+
+// Payloads that pass the loader's checks but not their block's start.
+struct DamageCase {
+    const char* name;
+    void (*write)(SHOWWRITER*);
+};
+
+const DamageCase damages[] = {
+    {"stream_that_does_not_inflate",
+     [](SHOWWRITER* w) {
+         ShowBytes stream;
+         ASSERT_TRUE(ShowCompress(Bytes(Picture(40, 40)), &stream));
+         for (size_t i = stream.size() / 3; i < stream.size(); i += 5)
+             stream[i] ^= 0xA5;
+         SCRIMAG header = Quick();
+         header.flags |= BLOCK_COMPRESSED;
+         ShowWriteImage(w, header, stream, false);
+     }},
+    {"stream_that_inflates_to_no_picture",
+     [](SHOWWRITER* w) { ShowWriteImage(w, Quick(), ShowBytes(500, 7), true); }},
+    {"jpeg_that_is_no_jpeg", [](SHOWWRITER* w) { WriteJpeg(w, Quick(), ShowBytes(300, 0x42)); }},
+    {"jpeg_larger_than_a_payload_may_unpack",
+     [](SHOWWRITER* w) {
+         // A frame header of 65535 x 65535 with nothing after it.
+         WriteJpeg(w, Quick(),
+                   {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0xFF, 0xFF, 0xFF, 0xFF, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1,
+                    0xFF, 0xD9});
+     }},
+};
+
+class DamagedPayload : public LoadedShow, public testing::WithParamInterface<std::tuple<DamageCase, bool>> {};
+
+bool PostedFailure(const std::vector<Step>& steps)
+{
+    for (const Step& s : steps)
+        if (s.message == WM_COMMAND && s.wParam == 1)
+            return true;
+    return false;
+}
+
+TEST_P(DamagedPayload, KeepsItsBlockFromStartingAndTheShowGoesOn)
+{
+    const auto& [damage, waitFirst] = GetParam();
+    ShowWriteImage(&writer, Quick(waitFirst ? 1 : 0), Bytes(Picture(20, 20, RGB(255, 0, 0))), true);
+    damage.write(&writer);
+    ShowWriteImage(&writer, Quick(), Bytes(Picture(20, 20, RGB(0, 255, 0))), true);
+    Load();
+    Start();
+    ASSERT_EQ(Current(), 1);
+    if (waitFirst) {
+        // The damaged picture is read ahead while the first one waits.
+        Tick(TIMER_CELL);
+        Tick(TIMER_CELL);
+        for (int i = 0; i < 4; ++i)
+            Tick(TIMER_CELL);
+        Tick(TIMER_SECOND);
+    }
+    bool failed = false;
+    for (int guard = 0; guard < 100 && Current() == 1; ++guard) {
+        Tick(TIMER_CELL);
+        failed = failed || PostedFailure(steps);
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Current(), 3) << "the show went on with the next block";
+    Tick(TIMER_CELL);
+    Tick(TIMER_CELL);
+    EXPECT_EQ(Pixel(width / 2, height / 2), RGB(0, 255, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, DamagedPayload,
+                         testing::Combine(testing::ValuesIn(damages), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<DamageCase, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_read_ahead" : "_read_at_start");
+                         });
+
+TEST_F(LoadedShow, NextPictureIsReadWhileTheSlideWaits)
+{
+    ShowWriteImage(&writer, Quick(1), Bytes(Picture(20, 20, RGB(255, 0, 0))), true);
+    // 2.4 MB stored as they are: three steps of a megabyte.
+    ShowWriteImage(&writer, Quick(), Bytes(GrainyPicture(1000, 800)), false);
+    Load();
+    Start();
+    Tick(TIMER_CELL);
+    EXPECT_EQ(Set()->readAhead, nullptr) << "nothing is read while the picture appears";
+    Unlock();
+    Tick(TIMER_CELL);
+    ASSERT_EQ(Status().phase, PHASE_WAIT);
+    EXPECT_NE(Set()->readAhead, nullptr) << "the first megabyte is read as the wait begins";
+    Unlock();
+    int reads = 0;
+    HGLOBAL ready = nullptr;
+    for (; reads < 20 && ready == nullptr; ++reads) {
+        Tick(TIMER_CELL);
+        BLOCKSET* set = Set();
+        ready = set->readyPayload;
+        EXPECT_EQ(set->readyIndex, 2);
+        Unlock();
+    }
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(reads, 2) << "read a megabyte at a tick";
+    Tick(TIMER_SECOND);
+    UntilNextBlock();
+    ASSERT_EQ(Current(), 2);
+    BLOCKSET* set = Set();
+    EXPECT_EQ(set->block.payload, ready) << "the picture read ahead is the one shown";
+    EXPECT_EQ(set->readyPayload, nullptr);
+    Unlock();
+}
+
+// Block after block, what was read for a block goes when it ends: pictures
+// stored both ways, and an applet's picture.
+TEST_F(LoadedShow, PayloadsGoWithTheirBlocks)
+{
+    ShowWriteImage(&writer, Quick(), Bytes(Picture(30, 20, RGB(255, 0, 0))), true);
+    TestDib source(GrainyPicture(40, 30));
+    WriteJpeg(&writer, Quick(), EncodeJpegWithWic(source.mem, 0.9f));
+    ShowWriteApplet(&writer, AppletHeader(), {{1, TAG_PICT, Bytes(Picture(10, 10, RGB(0, 0, 255)))}}, {},
+                    "drawpicture(1, 5, 5)\n", true);
+    ShowWriteImage(&writer, Quick(), Bytes(Picture(25, 25, RGB(0, 255, 0))), false);
+    Load();
+    Start();
+    // The first picture and its copy on the screen; nothing read for any
+    // other block yet.
+    const long atStart = LiveMovableBlocks();
+    int changes = 0;
+    for (int guard = 0; guard < 20000 && changes < 1000; ++guard) {
+        const int from = Current();
+        Tick(TIMER_CELL);
+        if (Current() == from)
+            continue;
+        ++changes;
+        // Measured each time the show is at its first block again.
+        if (Current() == 1) {
+            EXPECT_EQ(LiveMovableBlocks(), atStart) << "after " << changes << " block changes";
+            if (LiveMovableBlocks() != atStart)
+                break;
+        }
+    }
+    EXPECT_EQ(changes, 1000);
+}
+
+}  // namespace
