@@ -154,7 +154,8 @@ grep -A2 'file = "pictures/1.jpg"' ex/show.toml | grep -q 'encoding = "jpeg"' ||
 
 # Encodings: a photograph is stored as a JPEG, a drawing as what is
 # smaller, "dib" keeps the DIB, quality sets the JPEG's size, and a JPEG
-# kept at its size is stored byte for byte.
+# taken at its own size (kept, or fitted to a screen of its size) is stored
+# byte for byte.
 convert -seed 4 -size 640x480 plasma:red-blue -attenuate 0.6 +noise Gaussian in/grain.png
 convert in/grain.png -quality 85 in/grain.jpg
 convert -size 640x480 xc:white -fill navy -draw "rectangle 40,40 300,200" in/drawing.png
@@ -179,19 +180,27 @@ quality = 30
 type = "picture"
 file = "grain.jpg"
 fit = "keep"
+[[block]]
+type = "picture"
+file = "grain.jpg"
+[[block]]
+type = "picture"
+file = "grain.jpg"
+screen = [320, 240]
 TOML
 expect_exit 0 "build of every encoding" "$vistrel" build in/enc.toml -o enc.scr --player player.scr
 expect_exit 0 "info of every encoding" "$vistrel" info enc.scr --json
 python3 - "$work/out" <<'PY' || fail "encodings: $(cat "$work/out")"
 import json, sys
-b = json.load(open(sys.argv[1]))["blocks"][1:6]
+b = json.load(open(sys.argv[1]))["blocks"][1:8]
 assert all(x["plays"] for x in b), b
-assert [x["picture"].endswith(" jpeg") for x in b] == [True, False, False, True, True], b
+assert [x["picture"].endswith(" jpeg") for x in b] == [True] + [False] * 2 + [True] * 4, b
+assert b[6]["picture"].startswith("320x240"), b
 assert b[0]["stored"] * 3 < b[1]["stored"], "a grainy photograph is not smaller as a JPEG"
 assert b[3]["stored"] < b[0]["stored"], "quality 30 is not smaller than 90"
 PY
-python3 -c 'import sys; sys.exit(open(sys.argv[2], "rb").read() not in open(sys.argv[1], "rb").read())' \
-    enc.scr in/grain.jpg || fail "the kept JPEG is not stored byte for byte"
+python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read().count(open(sys.argv[2], "rb").read()) != 2)' \
+    enc.scr in/grain.jpg || fail "the JPEG taken at its own size is not stored byte for byte, twice"
 expect_exit 0 "extract of every encoding" "$vistrel" extract enc.scr -o encex
 cmp -s encex/pictures/5.jpg in/grain.jpg || fail "the kept JPEG is not extracted as it was"
 [ -s encex/pictures/1.png ] || fail "a JPEG picture has no PNG to look at"

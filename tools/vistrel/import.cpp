@@ -255,12 +255,16 @@ PICTUREPAYLOAD ImportPictureBlock(const PICTURESOURCE& picture, const std::funct
     if (KeptBitmap(picture, &payload.bytes))
         return payload;
     const bool dibOnly = picture.bits == 8 || picture.encoding == Encoding::Dib;
-    if (!dibOnly && picture.fit == Fit::Keep) {
-        // A JPEG kept at its size and shown as it lies is taken byte for
-        // byte.
+    if (!dibOnly) {
+        // A JPEG the show takes as it is (at its own size, upright, in
+        // plain colour) is stored byte for byte: made again it would only
+        // lose.
         CheckFileSize(picture.path);
         const PICTUREINFO info = ProbePicture(picture.path);
-        if (info.jpeg && info.plain && !info.turned) {
+        const PICTURESIZE size = SizeForTarget(info.width, info.height, picture);
+        if (info.jpeg && info.plain && !info.turned && size.scaledWidth == info.width &&
+            size.scaledHeight == info.height && size.crop.left == 0 && size.crop.top == 0 &&
+            size.crop.right == info.width && size.crop.bottom == info.height) {
             CheckInputSize(picture.path, info);
             const std::string problem = PictureSizeProblem(info.width, info.height, 24);
             if (!problem.empty())

@@ -24,8 +24,8 @@ ShowBytes ImportPicture(const PICTURESOURCE& picture);
 // The payload of a picture block: a JPEG stream or a packed DIB, as the
 // picture's encoding says (automatically: a photograph, a JPEG input, as
 // JPEG; anything else as what stores smaller, by `stored`, the bytes a DIB
-// takes as the show stores it). A JPEG kept at its size that needs no
-// turning is taken byte for byte, as a kept Windows bitmap is.
+// takes as the show stores it). A JPEG the show takes at its own size that
+// needs no turning is taken byte for byte, as a kept Windows bitmap is.
 struct PICTUREPAYLOAD {
     ShowBytes bytes;
     bool jpeg = false;
