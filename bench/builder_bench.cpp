@@ -1,7 +1,7 @@
 // The show builder on 100 photographs of 4000 x 3000 (JPEG, drawn here),
 // fitted to 1920 x 1080: the time of `vistrel build` beside the time that
-// libvips alone takes to load and resize the same files on the same two
-// threads, in the same run; and the build's peak memory.
+// libvips alone takes to load, resize and save as JPEG the same files on
+// the same two threads, in the same run; and the build's peak memory.
 //   builder_bench [DIR]   (the photographs are made in DIR once)
 #include <spawn.h>
 #include <sys/resource.h>
@@ -44,14 +44,14 @@ void MakePhotos(const fs::path& dir)
         VImage r = (x[0] * (255.0 / 4000) + i).cast(VIPS_FORMAT_UCHAR);
         VImage g = (x[1] * (255.0 / 3000)).cast(VIPS_FORMAT_UCHAR);
         VImage noise = VImage::gaussnoise(4000, 3000, VImage::option()->set("sigma", 12));
-        VImage b = (noise + 128).cast(VIPS_FORMAT_UCHAR);
-        r.bandjoin({g, b}).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+        VImage b = noise.cast(VIPS_FORMAT_UCHAR);
+        r.bandjoin(g).bandjoin(b).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
             .jpegsave(file.string().c_str(), VImage::option()->set("Q", 85));
     }
 }
 
-// libvips alone: load, shrink and take the pixels of every photo, two at a
-// time.
+// libvips alone: load, shrink and make a JPEG of every photo, as the
+// builder stores it, two at a time.
 double LoadAndResize(const std::vector<fs::path>& files)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -60,8 +60,8 @@ double LoadAndResize(const std::vector<fs::path>& files)
         for (size_t i; (i = next++) < files.size();) {
             VImage image = VImage::thumbnail(files[i].string().c_str(), 1920,
                                              VImage::option()->set("height", 1080)->set("size", VIPS_SIZE_BOTH));
-            size_t size = 0;
-            g_free(image.write_to_memory(&size));
+            VipsBlob* jpeg = image.jpegsave_buffer(VImage::option()->set("Q", 90)->set("strip", true));
+            vips_area_unref(VIPS_AREA(jpeg));
         }
     };
     std::thread a(work), b(work);
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     const double build = Seconds(start);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return 1;
-    std::printf("builder: load and resize alone %.2f s, vistrel build %.2f s, ratio %.2f\n", alone, build,
+    std::printf("builder: load, resize and JPEG alone %.2f s, vistrel build %.2f s, ratio %.2f\n", alone, build,
                 build / alone);
     std::printf("builder: peak memory of the build %.0f MiB; one photo decoded is %.0f MiB, the show %.0f MiB\n",
                 usage.ru_maxrss / 1024.0, 4000.0 * 3000 * 3 / (1 << 20),

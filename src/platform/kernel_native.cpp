@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +23,11 @@ struct NativeGlobal {
 
 namespace {
 
+// The blocks handed out. Windows' allocator serves every thread, and the
+// tool's builder allocates from its workers: the set is shared under a lock
+// (each block itself belongs to one thread at a time).
+std::mutex liveGlobalsLock;
+
 std::unordered_set<NativeGlobal*>& LiveGlobals()
 {
     static std::unordered_set<NativeGlobal*> live;
@@ -30,9 +36,10 @@ std::unordered_set<NativeGlobal*>& LiveGlobals()
 
 NativeGlobal* Known(HGLOBAL mem)
 {
-    if (mem == nullptr || LiveGlobals().count(mem) == 0)
+    if (mem == nullptr)
         return nullptr;
-    return mem;
+    std::lock_guard<std::mutex> lock(liveGlobalsLock);
+    return LiveGlobals().count(mem) ? mem : nullptr;
 }
 
 }  // namespace
@@ -47,6 +54,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
     if (data == nullptr)
         return nullptr;
     auto* mem = new NativeGlobal{data, bytes, 0};
+    std::lock_guard<std::mutex> lock(liveGlobalsLock);
     LiveGlobals().insert(mem);
     return mem;
 }
@@ -102,7 +110,10 @@ HGLOBAL GlobalFree(HGLOBAL handle)
     NativeGlobal* mem = Known(handle);
     if (mem == nullptr)
         return handle;
-    LiveGlobals().erase(mem);
+    {
+        std::lock_guard<std::mutex> lock(liveGlobalsLock);
+        LiveGlobals().erase(mem);
+    }
     std::free(mem->data);
     delete mem;
     return nullptr;

@@ -1,15 +1,18 @@
 #include "platform/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
 
-long failCountdown = -1;
-long liveBlocks = 0;
+// Shared by every thread that allocates (the tool's builder has workers);
+// a test sets the countdown while only its own thread allocates.
+std::atomic<long> failCountdown{-1};
+std::atomic<long> liveBlocks{0};
 
 bool AllocationFails()
 {
-    if (failCountdown < 0)
+    if (failCountdown.load() < 0)
         return false;
     if (failCountdown == 0) {
         failCountdown = -1;

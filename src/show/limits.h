@@ -53,8 +53,8 @@ constexpr uint32_t ANIMATION_MAX_FRAMES = 100000;
 constexpr uint64_t ANIMATION_MAX_CACHED_BYTES = 64ull << 20;
 
 // Shows: the bytes of one show (the trailer's show length is 32 bits), and
-// its blocks after the HEAD block (block numbers are 16 bits; a show of ten
-// thousand photographs is well inside).
+// its blocks after the HEAD block, of any type (block numbers are 16 bits; a
+// show of ten thousand photographs is well inside).
 constexpr uint64_t SHOW_MAX_BYTES = 0xFFFFFFFFull;
 constexpr int32_t SHOW_MAX_BLOCKS = 16384;
 

@@ -293,6 +293,7 @@ int LoadScrFile(HWND list, BLOCKSET* set, const char* path)
 
     int64_t blockStart = showStart + work.head.size;
     int16_t counter = 0;
+    int32_t walked = 0;
     for (;;) {
         uint32_t tag = 0, size = 0;
         if (!file.SeekTo(blockStart) || !file.Read(&tag, 4) || !file.Read(&size, 4) || !file.Back(8))
@@ -302,9 +303,11 @@ int LoadScrFile(HWND list, BLOCKSET* set, const char* path)
         if (size > file.length() - blockStart || (size != 0 && size < sizeof(SCRBLOCKHEADER)))
             return 0;
         const uint32_t headerSize = HeaderSizeForTag(tag);
+        // Blocks of unknown types count too: a chain of millions of tiny
+        // ones would otherwise keep the loader walking.
+        if (tag != TAG_ENDB && size != 0 && ++walked > SHOW_MAX_BLOCKS)
+            return 0;
         if (tag != TAG_HEAD && tag != TAG_ENDB && headerSize != 0) {
-            if (counter >= SHOW_MAX_BLOCKS)
-                return 0;
             CreateBlock(nullptr, set, &work, tag, nullptr, 0);
             work.number = counter++;
             auto* header = static_cast<SCRBLOCKHEADER*>(HeaderField(&work, tag));

@@ -492,18 +492,27 @@ TEST_F(Loader, ReadsInStepsGiveTheSamePayload)
     FreePayloadReader(reader);
 }
 
-// A show may hold SHOW_MAX_BLOCKS blocks after its HEAD block; one more and
-// it is refused.
+// A show may hold SHOW_MAX_BLOCKS blocks after its HEAD block, of known
+// types or not; one more and it is refused.
 TEST_F(Loader, BlockCountLimit)
 {
-    for (const int blocks : {SHOW_MAX_BLOCKS, SHOW_MAX_BLOCKS + 1}) {
-        SCOPED_TRACE(blocks);
-        SHOWWRITER writer = Begin();
-        for (int i = 0; i < blocks; ++i)
+    for (const bool known : {true, false})
+        for (const int blocks : {SHOW_MAX_BLOCKS, SHOW_MAX_BLOCKS + 1}) {
+            SCOPED_TRACE(testing::Message() << blocks << (known ? " texts" : " blocks of an unknown type"));
+            SHOWWRITER writer = Begin();
             ShowWriteText(&writer, TextHeader(), "");
-        EXPECT_EQ(Load(Finish(writer)), blocks <= SHOW_MAX_BLOCKS ? 1 : 0);
-        FreeBlocks(w.window, &set);
-    }
+            for (int i = 1; i < blocks; ++i) {
+                if (known) {
+                    ShowWriteText(&writer, TextHeader(), "");
+                } else {
+                    SCRBLOCKHEADER unknown{};
+                    unknown.tag = 0x4B4E5558;   // "XUNK"
+                    ShowWriteRaw(&writer, &unknown, sizeof unknown, {});
+                }
+            }
+            EXPECT_EQ(Load(Finish(writer)), blocks <= SHOW_MAX_BLOCKS ? 1 : 0);
+            FreeBlocks(w.window, &set);
+        }
 }
 
 TEST_F(Loader, AppletObjectsKeepNumbersAndInflatedSizes)

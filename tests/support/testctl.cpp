@@ -18,9 +18,15 @@
 //   testctl metrics        prints the screen width and height
 //   testctl preview SCR    opens a window of the settings page's size and
 //                          runs SCR /p inside it until the window is closed
+//   testctl firstpicture SCR MS  runs SCR /s (its background black), prints
+//                          the milliseconds until the screen shows a
+//                          picture, then after MS more of playing the
+//                          saver's peak working set and commit in MiB
 #define _WIN32_WINNT 0x0A00
 #include <windows.h>
+#include <psapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +80,102 @@ int Preview(const char* saver)
     return 0;
 }
 
+// The whole screen, copied into memory.
+class ScreenCopy {
+public:
+    ScreenCopy() : width_(GetSystemMetrics(SM_CXSCREEN)), height_(GetSystemMetrics(SM_CYSCREEN))
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        HDC screen = GetDC(nullptr);
+        memory_ = CreateCompatibleDC(screen);
+        bitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels_), nullptr, 0);
+        old_ = SelectObject(memory_, bitmap_);
+        ReleaseDC(nullptr, screen);
+        Take();
+    }
+    ~ScreenCopy()
+    {
+        SelectObject(memory_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(memory_);
+    }
+    void Take()
+    {
+        HDC screen = GetDC(nullptr);
+        BitBlt(memory_, 0, 0, width_, height_, screen, 0, 0, SRCCOPY);
+        GdiFlush();
+        ReleaseDC(nullptr, screen);
+    }
+    size_t count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+    uint32_t at(size_t i) const { return pixels_[i] & 0xFFFFFF; }
+
+private:
+    int width_, height_;
+    HDC memory_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    uint32_t* pixels_ = nullptr;
+};
+
+// Whether some pixel shows something other than what was there before and
+// other than a black background.
+bool PictureShown(const ScreenCopy& before, ScreenCopy& now)
+{
+    now.Take();
+    for (size_t i = 0; i < now.count(); ++i)
+        if (now.at(i) != before.at(i) && now.at(i) != 0)
+            return true;
+    return false;
+}
+
+double Milliseconds(LARGE_INTEGER from)
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(now.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+int FirstPicture(const char* saver, int playMs)
+{
+    const ScreenCopy before;
+    ScreenCopy now;
+    std::string line = std::string("\"") + saver + "\" /s";
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    LARGE_INTEGER started;
+    QueryPerformanceCounter(&started);
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process))
+        return 1;
+    double first = -1;
+    while (first < 0 && Milliseconds(started) < 120000 &&
+           WaitForSingleObject(process.hProcess, 2) == WAIT_TIMEOUT)
+        if (PictureShown(before, now))
+            first = Milliseconds(started);
+    if (first >= 0) {
+        std::printf("first picture %.0f ms\n", first);
+        std::fflush(stdout);
+        WaitForSingleObject(process.hProcess, static_cast<DWORD>(playMs));
+        PROCESS_MEMORY_COUNTERS memory{};
+        memory.cb = sizeof memory;
+        if (K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+            std::printf("peak working set %.1f MiB, peak commit %.1f MiB\n",
+                        static_cast<double>(memory.PeakWorkingSetSize) / (1 << 20),
+                        static_cast<double>(memory.PeakPagefileUsage) / (1 << 20));
+    }
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 5000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return first >= 0 ? 0 : 1;
+}
+
 }  // namespace
 
 BOOL CALLBACK PrintMonitor(HMONITOR, HDC, RECT* r, LPARAM)
@@ -108,6 +210,8 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "preview") == 0)
         return Preview(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "firstpicture") == 0)
+        return FirstPicture(argv[2], std::atoi(argv[3]));
     if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "unicode") == 0))
         return 2;
     HWND window = FindWindowA(argv[2], nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "import.h"
+#include "inspect.h"
 #include "show/limits.h"
 #include "verdict.h"
 
@@ -109,6 +110,26 @@ TEST(BuilderLimits, AppletsStart)
     for (const auto& c : cases)
         EXPECT_EQ(!AppletProblem(c.script, c.stack).empty(), c.refused) << c.name << ": " << AppletProblem(c.script, c.stack);
     EXPECT_EQ(AppletProblem(":here\n:here\n", 0), "the applet cannot start: Label previously declared");
+}
+
+// The inspector walks as many blocks as the player loads, and says so of
+// one more.
+TEST(InspectorLimits, BlockCount)
+{
+    for (const int blocks : {SHOW_MAX_BLOCKS, SHOW_MAX_BLOCKS + 1}) {
+        SCOPED_TRACE(blocks);
+        SHOWWRITER writer;
+        ShowWriterBegin(&writer);
+        ShowWriteHead(&writer, ShowDefaultHead("blocks", 0));
+        for (int i = 0; i < blocks; ++i)
+            ShowWriteText(&writer, SCRTEXT{}, "");
+        SHOWLAYOUT layout;
+        const bool walked = InspectShow(ShowWriterFinish(&writer), &layout);
+        EXPECT_EQ(walked, blocks <= SHOW_MAX_BLOCKS) << layout.problem;
+        if (!walked) {
+            EXPECT_NE(layout.problem.find("more than 16384 blocks"), std::string::npos) << layout.problem;
+        }
+    }
 }
 
 }  // namespace

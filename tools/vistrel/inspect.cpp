@@ -8,6 +8,7 @@
 
 #include "imaging/dib.h"
 #include "show/byteview.h"
+#include "show/limits.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ bool InspectShow(const ShowBytes& bytes, SHOWLAYOUT* layout)
             return false;
         }
         const SCRBLOCKHEADER header = file.Read<SCRBLOCKHEADER>(at);
+        if (index > SHOW_MAX_BLOCKS && header.tag != TAG_ENDB && header.size != 0) {
+            layout->problem = "the show has more than " + std::to_string(SHOW_MAX_BLOCKS) +
+                              " blocks after its HEAD block, more than the player loads";
+            return false;
+        }
         BLOCKAT block{};
         block.tag = header.tag;
         block.offset = at;
