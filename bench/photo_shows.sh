@@ -2,9 +2,10 @@
 # Shows of 10, 100, 200 and 1000 full-HD photographs (generated, with
 # grain), built from a folder as a new user would: for each, the build's
 # time, the saver's size beside the photographs' own, and under wine64 on a
-# full-HD display the time from starting the saver to its first picture and
-# the saver's peak memory after it has played a while; each as a ratio to
-# the 10-photo show, measured in the same run.
+# full-HD display the time from starting the saver to its first picture
+# (the median of three runs) and the saver's peak memory after it has
+# played five seconds (the largest of the three); each as a ratio to the
+# 10-photo show, measured in the same run.
 #   photo_shows.sh VISTREL PLAYER TESTCTL MAKE_PHOTOS WORKDIR [COUNTS...]
 set -u
 source "$(dirname "$0")/../scripts/lib/e2e.sh"
@@ -38,9 +39,14 @@ for n in $counts; do
     "$vistrel" build "$folder" -o "$work/show-$n.scr" --player "$player" --hold 1 --quiet || exit 1
     build=$(echo "$(date +%s.%N) - $start" | bc)
     size=$(stat -c %s "$work/show-$n.scr")
-    out=$(e2e_wine "$testctl" firstpicture "Z:$work/show-$n.scr" 5000)
-    first=$(echo "$out" | sed -n 's/^first picture \([0-9]*\) ms.*/\1/p')
-    peak=$(echo "$out" | sed -n 's/^peak working set \([0-9.]*\) MiB.*/\1/p')
+    # Three runs: the median time to the first picture, the largest peak.
+    firsts=() peak=0
+    for run in 1 2 3; do
+        out=$(e2e_wine "$testctl" firstpicture "Z:$work/show-$n.scr" 5000)
+        firsts+=("$(echo "$out" | sed -n 's/^first picture \([0-9]*\) ms.*/\1/p')")
+        peak=$(echo "$out" | sed -n 's/^peak working set \([0-9.]*\) MiB.*/\1/p' | awk -v p="$peak" '{ print ($1 > p ? $1 : p) }')
+    done
+    first=$(printf '%s\n' "${firsts[@]}" | sort -n | sed -n 2p)
     rows+=("$n $build $size $sources ${first:-0} ${peak:-0}")
     rm -f "$work/show-$n.scr"
 done

@@ -183,14 +183,6 @@ const DamageCase damages[] = {
 
 class DamagedPayload : public LoadedShow, public testing::WithParamInterface<std::tuple<DamageCase, bool>> {};
 
-bool PostedFailure(const std::vector<Step>& steps)
-{
-    for (const Step& s : steps)
-        if (s.message == WM_COMMAND && s.wParam == 1)
-            return true;
-    return false;
-}
-
 TEST_P(DamagedPayload, KeepsItsBlockFromStartingAndTheShowGoesOn)
 {
     const auto& [damage, waitFirst] = GetParam();

@@ -255,6 +255,15 @@ protected:
 };
 
 
+// Whether a block's failure to start was posted (WM_COMMAND 1).
+inline bool PostedFailure(const std::vector<Step>& steps)
+{
+    for (const Step& s : steps)
+        if (s.message == WM_COMMAND && s.wParam == 1)
+            return true;
+    return false;
+}
+
 inline bool Is800x600() { return GetSystemMetrics(SM_CXSCREEN) == 800 && GetSystemMetrics(SM_CYSCREEN) == 600; }
 
 }  // namespace saver_fixture

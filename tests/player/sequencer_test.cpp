@@ -269,14 +269,6 @@ TEST_F(Sequencer, LargePictureIsCroppedToItsMiddle)
     EXPECT_EQ(Pixel(0, 0), RGB(100, 100, 0));
 }
 
-bool PostedFailure(const std::vector<Step>& steps)
-{
-    for (const Step& s : steps)
-        if (s.message == WM_COMMAND && s.wParam == 1)
-            return true;
-    return false;
-}
-
 TEST_F(Sequencer, BlockThatCannotStartIsSkipped)
 {
     AddPicture(Picture(20, 20, RGB(255, 0, 0)), EFFECT_NONE, EFFECT_NONE, 1);

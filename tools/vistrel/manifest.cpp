@@ -241,20 +241,28 @@ public:
         return path.string();
     }
 
+    // One of a few names, as the value it stands for.
+    template <typename T, size_t N>
+    T Choice(const toml::node& node, const char* noun, const std::pair<const char*, T> (&names)[N]) const
+    {
+        const std::string name = String(node);
+        std::string known;
+        for (const auto& [word, value] : names) {
+            if (name == word)
+                return value;
+            known += (known.empty() ? "" : ", ") + std::string(word);
+        }
+        Fail(node, "unknown " + std::string(noun) + " \"" + name + "\" (" + known + ")");
+    }
+
     // The picture options a table may set over those it inherits.
     void PictureOptions(const toml::table& table, PICTURESOURCE* picture) const
     {
-        if (const toml::node* fit = table.get("fit")) {
-            const std::string mode = String(*fit);
-            if (mode == "keep")
-                picture->fit = Fit::Keep;
-            else if (mode == "fit")
-                picture->fit = Fit::Fit;
-            else if (mode == "fill")
-                picture->fit = Fit::Fill;
-            else
-                Fail(*fit, "unknown fit \"" + mode + "\" (keep, fit, fill)");
-        }
+        static const std::pair<const char*, Fit> fits[] = {{"keep", Fit::Keep}, {"fit", Fit::Fit}, {"fill", Fit::Fill}};
+        static const std::pair<const char*, Encoding> encodings[] = {
+            {"auto", Encoding::Auto}, {"jpeg", Encoding::Jpeg}, {"dib", Encoding::Dib}};
+        if (const toml::node* fit = table.get("fit"))
+            picture->fit = Choice(*fit, "fit", fits);
         if (const toml::node* screen = table.get("screen")) {
             const auto pair = Pair(*screen, 1, INPUT_PICTURE_MAX_SIDE);
             picture->width = pair.first;
@@ -265,17 +273,8 @@ public:
             if (picture->bits != 8 && picture->bits != 24)
                 Fail(*bits, "expected 8 or 24");
         }
-        if (const toml::node* encoding = table.get("encoding")) {
-            const std::string name = String(*encoding);
-            if (name == "auto")
-                picture->encoding = Encoding::Auto;
-            else if (name == "jpeg")
-                picture->encoding = Encoding::Jpeg;
-            else if (name == "dib")
-                picture->encoding = Encoding::Dib;
-            else
-                Fail(*encoding, "unknown encoding \"" + name + "\" (auto, jpeg, dib)");
-        }
+        if (const toml::node* encoding = table.get("encoding"))
+            picture->encoding = Choice(*encoding, "encoding", encodings);
         if (const toml::node* quality = table.get("quality"))
             picture->quality = static_cast<int>(Integer(*quality, 1, 100));
     }
