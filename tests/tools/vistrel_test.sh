@@ -207,6 +207,26 @@ cmp -s encex/pictures/5.jpg in/grain.jpg || fail "the kept JPEG is not extracted
 expect_exit 0 "build of the extracted encodings" "$vistrel" build encex/show.toml -o enc2.scr --player player.scr
 cmp -s enc.scr enc2.scr || fail "JPEG pictures do not survive build, extract, build"
 
+# Transparent pixels show the show's background, in pictures and previews.
+cat >in/alpha.toml <<'TOML'
+[show]
+background = "#102040"
+preview = { file = "f1.png", fit = "keep" }
+[[block]]
+type = "picture"
+file = "f1.png"
+fit = "keep"
+encoding = "dib"
+TOML
+expect_exit 0 "build over a background" "$vistrel" build in/alpha.toml -o alpha.scr --player player.scr
+expect_exit 0 "extract over a background" "$vistrel" extract alpha.scr -o alphaex
+for f in alphaex/pictures/1.png alphaex/preview.png; do
+    corner=$(convert "$f" -format '%[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)],%[fx:int(255*p{0,0}.b)]' info:)
+    centre=$(convert "$f" -format '%[fx:int(255*p{32,32}.r)],%[fx:int(255*p{32,32}.g)]' info:)
+    [ "$corner" = "16,32,64" ] || fail "$f: a transparent corner shows $corner, not the background 16,32,64"
+    [ "$centre" = "255,0" ] || fail "$f: the opaque circle shows $centre"
+done
+
 # Errors name their place; nothing is written.
 manifest_error() {  # manifest_error WHAT EXPECTED-MESSAGE TOML
     printf '%s\n' "$3" >in/bad.toml

@@ -210,7 +210,7 @@ SIZEDPICTURE Sized(const PICTURESOURCE& picture, int bits)
         PictureSizeProblem(size.crop.right - size.crop.left, size.crop.bottom - size.crop.top, bits);
     if (!problem.empty())
         throw ImportError(path, problem);
-    sized.rgb = DecodePicture(path, size.scaledWidth, size.scaledHeight, size.crop, RGB(0, 0, 0));
+    sized.rgb = DecodePicture(path, size.scaledWidth, size.scaledHeight, size.crop, picture.background);
     return sized;
 }
 

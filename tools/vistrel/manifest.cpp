@@ -307,6 +307,7 @@ public:
             preview.width = PREVIEW_WIDTH;
             preview.height = PREVIEW_HEIGHT;
             preview.bits = 24;
+            preview.background = head.backgroundColour;
             if (const toml::table* t = n->as_table()) {
                 for (const auto& [key, value] : *t)
                     if (key.str() != "file" && key.str() != "fit")
@@ -548,6 +549,8 @@ public:
                 Fail(*show, "expected a table [show]");
             Head(*show->as_table(), &plan, &d.source);
         }
+        // Transparent pixels show the show's background.
+        d.source.background = plan.head.backgroundColour;
         if (const toml::node* defaults = root.get("defaults")) {
             if (!defaults->is_table())
                 Fail(*defaults, "expected a table [defaults]");

@@ -38,6 +38,7 @@ struct PICTURESOURCE {
     int bits = 24;               // 24, or 8 on the standard palette
     Encoding encoding = Encoding::Auto;   // picture blocks only; others are DIBs
     int quality = DEFAULT_JPEG_QUALITY;   // of a JPEG the builder makes
+    COLORREF background = RGB(0, 0, 0);   // what transparent pixels show: the show's background
     PLACE place;
 };
 
