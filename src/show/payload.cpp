@@ -7,6 +7,7 @@
 #include "applet/objects.h"
 #include "imaging/dib.h"
 #include "imaging/jpeg.h"
+#include "imaging/resample.h"
 #include "platform/guards.h"
 #include "platform/memory.h"
 #include "show/compress.h"
@@ -59,8 +60,10 @@ PAYLOADPLACE BlockPayloadPlace(const BLOCK& block)
 {
     uint32_t needs = 0;
     if (block.tag == TAG_IMAG) {
-        needs = PAYLOAD_PICTURE | ((block.imag.flags & BLOCK_COMPRESSED) ? PAYLOAD_COMPRESSED : 0) |
-                ((block.imag.flags & IMAG_JPEG) ? PAYLOAD_JPEG : 0);
+        const uint32_t flags = block.imag.flags;
+        needs = PAYLOAD_PICTURE | ((flags & BLOCK_COMPRESSED) ? PAYLOAD_COMPRESSED : 0) |
+                ((flags & IMAG_JPEG) ? PAYLOAD_JPEG : 0) |
+                ((flags & IMAG_FILL) ? PAYLOAD_FILL : (flags & IMAG_FIT) ? PAYLOAD_FIT : 0);
     } else if (block.tag == TAG_ANIM) {
         needs = (block.anim.flags & BLOCK_COMPRESSED) ? PAYLOAD_COMPRESSED : 0;
     } else {
@@ -152,6 +155,15 @@ HGLOBAL FinishPayloadReader(const BLOCKSET* set, PAYLOADREADER* reader)
     // before anything reads its pixels.
     if ((needs & PAYLOAD_PICTURE) && payload && !DibIsValid(payload.get()))
         return nullptr;
+    if ((needs & (PAYLOAD_FIT | PAYLOAD_FILL)) && payload && set->displayWidth > 0 && set->displayHeight > 0) {
+        int width = 0, height = 0, fittedWidth = 0, fittedHeight = 0;
+        GetBitmapDimensions(payload.get(), &width, &height, nullptr, nullptr);
+        FittedSize(width, height, set->displayWidth, set->displayHeight, (needs & PAYLOAD_FILL) != 0, &fittedWidth,
+                   &fittedHeight);
+        if (fittedWidth != width || fittedHeight != height)
+            if (HGLOBAL fitted = ResampleDib(payload.get(), fittedWidth, fittedHeight))
+                payload.reset(fitted);
+    }
     return payload.release();
 }
 

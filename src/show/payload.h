@@ -14,6 +14,8 @@
 constexpr uint32_t PAYLOAD_COMPRESSED = 0x1;   // a zlib stream
 constexpr uint32_t PAYLOAD_JPEG = 0x2;         // a JPEG picture, decoded into a packed DIB
 constexpr uint32_t PAYLOAD_PICTURE = 0x4;      // must be a valid packed DIB
+constexpr uint32_t PAYLOAD_FIT = 0x8;          // a picture scaled to fit the set's display
+constexpr uint32_t PAYLOAD_FILL = 0x10;        // ... or to cover it
 
 // Where one payload lies and what it needs.
 struct PAYLOADPLACE {
@@ -35,7 +37,9 @@ bool StepPayloadReader(const BLOCKSET* set, PAYLOADREADER* reader, uint32_t budg
 // The block the reader is for.
 int32_t PayloadReaderIndex(const PAYLOADREADER* reader);
 // Ends the reader: reads what is left, decodes a JPEG picture, checks a
-// picture; the payload (the caller owns it), or none when it is damaged.
+// picture and scales one that asks to be fitted to the set's display (when
+// it has one, and leaves it as stored when it cannot be scaled); the
+// payload (the caller owns it), or none when it is damaged.
 // The reader is freed either way.
 HGLOBAL FinishPayloadReader(const BLOCKSET* set, PAYLOADREADER* reader);
 void FreePayloadReader(PAYLOADREADER* reader);

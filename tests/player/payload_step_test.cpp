@@ -152,6 +152,44 @@ TEST_F(LoadedShow, JpegPictureOnAPaletteDisplayTakesTheStandardPalette)
     EXPECT_GT(shown.size(), 8u) << "dithered, not one flat colour";
 }
 
+// Pictures that ask to be fitted fill the screen they play on: fitted, as
+// large as fits and centred; filled, covering it with their middle.
+TEST_F(LoadedShow, FittedPicturesFillTheScreen)
+{
+    SCRIMAG fit = Quick(), fill = Quick();
+    fit.flags = IMAG_FIT;
+    fill.flags = IMAG_FILL;
+    // A wide picture, red on the left half and green on the right; a tall
+    // one, blue at the top third and white below.
+    ShowWriteImage(&writer, fit, Bytes(PaintDib(100, 20, nullptr, 24, [](int x, int) {
+                       return x < 50 ? RGB(255, 0, 0) : RGB(0, 255, 0);
+                   })),
+                   true);
+    ShowWriteImage(&writer, fill, Bytes(PaintDib(30, 90, nullptr, 24, [](int, int y) {
+                       return y < 30 ? RGB(0, 0, 255) : RGB(255, 255, 255);
+                   })),
+                   true);
+    Load();
+    Start();
+    Tick(TIMER_CELL);
+    Tick(TIMER_CELL);
+    ASSERT_EQ(Current(), 1);
+    // Fitted: the screen's width, a fifth of it high, centred.
+    const int h = width / 5, top = height / 2 - h / 2;
+    EXPECT_EQ(Pixel(2, top + 2), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(width - 3, top + h - 3), RGB(0, 255, 0));
+    EXPECT_EQ(Pixel(width / 2, top - 2), BACKGROUND);
+    EXPECT_EQ(Pixel(width / 2, top + h + 2), BACKGROUND);
+    UntilNextBlock();
+    Tick(TIMER_CELL);
+    Tick(TIMER_CELL);
+    ASSERT_EQ(Current(), 2);
+    // Filled: as wide as the screen and three times that high, its middle
+    // shown; on a screen wider than high the blue third lies above it.
+    ASSERT_GE(width, height);
+    EXPECT_TRUE(AreaIs(RECT{0, 0, width, height}, RGB(255, 255, 255))) << "covers the screen";
+}
+
 // Payloads that pass the loader's checks but not their block's start.
 struct DamageCase {
     const char* name;

@@ -492,6 +492,57 @@ TEST_F(Loader, ReadsInStepsGiveTheSamePayload)
     FreePayloadReader(reader);
 }
 
+// A picture that asks to be fitted comes out at the size it takes on the
+// set's display, keeping its shape (fill: covering it); without a display,
+// as the tools read it, and when it cannot be scaled, as stored.
+TEST_F(Loader, FittedPicturesTakeTheirSizeOnTheDisplay)
+{
+    inflateLimit = MAX_INFLATED_SIZE;
+    SCRIMAG fit = ImageHeader(), fill = ImageHeader(), both = ImageHeader();
+    fit.flags = IMAG_FIT;
+    fill.flags = IMAG_FILL;
+    both.flags = IMAG_FIT | IMAG_FILL;
+    SHOWWRITER writer = Begin();
+    ShowWriteImage(&writer, fit, DibBytes(400, 300, 24), true);
+    ShowWriteImage(&writer, fill, DibBytes(400, 200, 8), true);
+    ShowWriteImage(&writer, both, DibBytes(400, 200, 24), false);
+    ShowWriteImage(&writer, ImageHeader(), DibBytes(400, 200, 24), false);
+    ASSERT_EQ(Load(Finish(writer)), 1);
+    const struct {
+        int displayWidth, displayHeight;
+        int sizes[4][2];   // of blocks 1 to 4
+    } displays[] = {
+        {0, 0, {{400, 300}, {400, 200}, {400, 200}, {400, 200}}},
+        {1024, 768, {{1024, 768}, {1536, 768}, {1536, 768}, {400, 200}}},
+        {1920, 1080, {{1440, 1080}, {2160, 1080}, {2160, 1080}, {400, 200}}},
+        {3840, 2160, {{2880, 2160}, {4320, 2160}, {4320, 2160}, {400, 200}}},
+    };
+    for (const auto& d : displays) {
+        SCOPED_TRACE(testing::Message() << "display " << d.displayWidth << "x" << d.displayHeight);
+        set.displayWidth = d.displayWidth;
+        set.displayHeight = d.displayHeight;
+        for (int index = 1; index <= 4; ++index) {
+            GlobalBlockGuard payload(ReadBlockPayload(&set, Block(index)));
+            int w = 0, h = 0, bits = 0;
+            ASSERT_TRUE(GetBitmapDimensions(payload.get(), &w, &h, &bits, nullptr)) << index;
+            EXPECT_EQ(w, d.sizes[index - 1][0]) << index;
+            EXPECT_EQ(h, d.sizes[index - 1][1]) << index;
+            EXPECT_TRUE(DibIsValid(payload.get()));
+            const bool scaled = w != 400 || h != (index == 1 ? 300 : 200);
+            EXPECT_EQ(bits, scaled || index == 4 || index == 1 || index == 3 ? 24 : 8) << index;
+        }
+    }
+    // Too large to scale within the inflate limit: shown as stored.
+    inflateLimit = 4u << 20;
+    set.displayWidth = 3840;
+    set.displayHeight = 2160;
+    GlobalBlockGuard stored(ReadBlockPayload(&set, Block(1)));
+    int w = 0, h = 0;
+    ASSERT_TRUE(GetBitmapDimensions(stored.get(), &w, &h, nullptr, nullptr));
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 300);
+}
+
 // A show may hold SHOW_MAX_BLOCKS blocks after its HEAD block, of known
 // types or not; one more and it is refused.
 TEST_F(Loader, BlockCountLimit)
