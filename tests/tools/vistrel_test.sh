@@ -122,7 +122,8 @@ expect_exit 0 "info" "$vistrel" info one.scr
 for t in HEAD IMAG TEXT SOND APPL ANIM; do
     grep -q "^[0-9]* *$t " out || fail "info lists no $t block"
 done
-grep -q 'picture=1440x1080x24 jpeg' out || fail "the JPEG was not fitted to 1920 x 1080 as a JPEG ($(grep IMAG out | head -1))"
+grep -q 'picture=800x600x24 jpeg .* fit=fit' out ||
+    fail "the JPEG is not stored at its own size for the player to fit ($(grep IMAG out | head -1))"
 grep -q 'picture=300x200x8 in' out || fail "the kept PNG is not an 8-bit DIB at its size"
 grep -q 'format=22050 Hz, 2 channels, 16 bits' out || fail "the wave's format is not kept"
 expect_exit 0 "info --json" "$vistrel" info one.scr --json
@@ -305,6 +306,16 @@ expect_exit 0 "folder info" "$vistrel" info folder.scr
 [ "$(grep -c ' IMAG ' out)" = 5 ] || fail "the folder's five pictures are not all in the show"
 grep -q 'title="photos"' out || fail "the title is not the folder's name"
 grep -q 'picture=800x600x24 in=Random Effect out=Random Effect .*hold=3' out || fail "folder defaults: $(grep IMAG out | head -1)"
+grep -q 'picture=800x600x24 .* fit=keep' out || fail "--screen sizes pictures for that screen: $(grep IMAG out | head -1)"
+# Without a screen, pictures keep their size (at most 3840 on the long side)
+# and the player fits them to the screen it plays on.
+mkdir wide
+convert -size 5000x2000 gradient:navy-gold wide/large.png
+cp photos/p1.png wide/small.png
+expect_exit 0 "folder build for the player to fit" "$vistrel" build wide -o wide.scr --player player.scr --fill
+expect_exit 0 "its info" "$vistrel" info wide.scr
+grep -q 'picture=3840x1536x24 .* fit=fill' out || fail "a large picture is not bound to 3840: $(grep IMAG out)"
+grep -q 'picture=640x480x24 .* fit=fill' out || fail "a small picture is not kept at its size: $(grep IMAG out)"
 expect_exit 0 "shuffled" "$vistrel" build photos -o s1.scr --player player.scr --shuffle 7
 expect_exit 0 "shuffled again" "$vistrel" build photos -o s2.scr --player player.scr --shuffle 7
 cmp -s s1.scr s2.scr || fail "the same seed gives another order"

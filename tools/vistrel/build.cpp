@@ -10,8 +10,6 @@
 #include <thread>
 
 #include "deflate.h"
-#include "imaging/jpeg.h"
-#include "platform/guards.h"
 #include "import.h"
 #include "manifest.h"
 #include "output.h"
@@ -45,12 +43,10 @@ ShowBytes BlockBytes(const BLOCKPLAN& block)
             return Deflate(dib, &stream) ? stream.size() : dib.size();
         });
         SCRIMAG header = block.imag;
+        header.flags &= ~(IMAG_FIT | IMAG_FILL);
+        if (FittedWhenPlayed(block.picture))
+            header.flags |= block.picture.fit == Fit::Fill ? IMAG_FILL : IMAG_FIT;
         if (picture.jpeg) {
-            // Checked as the player reads it: decoded into its DIB.
-            GlobalBlockGuard decoded(DecodeJpegPicture(picture.bytes.data(), picture.bytes.size()));
-            GlobalLockGuard<const uint8_t> dib(decoded.get());
-            Check(dib ? PictureProblem(dib.get(), GlobalSize(decoded.get())) : "the JPEG does not decode",
-                  block.picture.path);
             header.flags |= IMAG_JPEG;
         } else {
             Check(PictureProblem(picture.bytes.data(), picture.bytes.size()), block.picture.path);

@@ -60,6 +60,9 @@ ANIMATEDPIXELS DecodeAnimation(const std::string& path);
 PCMSOUND DecodeSound(const std::string& path);
 // Writes RGB pixels as a PNG; false when it cannot.
 bool SavePng(const std::string& path, const PIXELS& rgb);
+// Why the last JPEG stream this thread had the core decode (imaging/jpeg.h)
+// did not decode, in words.
+std::string JpegDecodeProblem();
 // RGB pixels as a baseline JPEG stream at `quality` (1 to 100), without
 // metadata; empty when it cannot be made.
 std::vector<uint8_t> EncodeJpeg(const PIXELS& rgb, int quality);

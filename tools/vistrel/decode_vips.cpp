@@ -20,6 +20,10 @@ void ToolLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gp
     // Debugging and information are for libvips' own developers.
     if (level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO))
         return;
+    // Said by libvips' threads beside every error a decode then reports
+    // itself, which the tool words as its own.
+    if (std::strncmp(message, "error in tile", 13) == 0)
+        return;
     const char* kind = (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) ? "error" : "warning";
     std::fprintf(stderr, "vistrel: %s: %s%s%s\n", kind, domain ? domain : "", domain ? ": " : "", message);
 }
@@ -51,11 +55,16 @@ PIXELS Bytes(VImage image)
 }
 
 
+// Why the last JPEG this thread gave the core's decoder did not decode.
+thread_local std::string jpegProblem;
+
 // The core's JPEG decoder in the tools: libvips, into top-down BGR rows.
 bool VipsJpegDecode(const uint8_t* jpeg, size_t bytes, int width, int height, uint8_t* rows, size_t stride)
 {
+    jpegProblem = "its JPEG stream does not decode";
     try {
-        VImage image = VImage::new_from_buffer(jpeg, bytes, "", Strict());
+        VImage image =
+            VImage::new_from_buffer(jpeg, bytes, "", Strict()->set("access", VIPS_ACCESS_SEQUENTIAL));
         if (image.width() != width || image.height() != height)
             return false;
         if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
@@ -76,9 +85,10 @@ bool VipsJpegDecode(const uint8_t* jpeg, size_t bytes, int width, int height, ui
                 out[3 * x + 2] = in[3 * x];
             }
         }
+        jpegProblem.clear();
         return true;
     } catch (const vips::VError& error) {
-        Words(error);
+        jpegProblem = Words(error);
         return false;
     }
 }
@@ -187,6 +197,8 @@ ANIMATEDPIXELS DecodeAnimation(const std::string& path)
         throw ImportError(path, "not an animated picture this builder reads: " + Words(error));
     }
 }
+
+std::string JpegDecodeProblem() { return jpegProblem; }
 
 std::vector<uint8_t> EncodeJpeg(const PIXELS& rgb, int quality)
 {

@@ -215,7 +215,9 @@ void Picture(Extractor& x, const BLOCKSET* set, const BLOCK& b, const std::strin
     } else {
         m << TomlString(x.Picture(payload.view(), "pictures/" + n));
     }
-    m << "\nfit = \"keep\"\ncompress = " << Flag(b.imag.flags & BLOCK_COMPRESSED) << "\n";
+    // A picture the player fits to its screen is stored at its own size.
+    const char* fit = (b.imag.flags & IMAG_FILL) ? "fill" : (b.imag.flags & IMAG_FIT) ? "fit" : "keep";
+    m << "\nfit = \"" << fit << "\"\ncompress = " << Flag(b.imag.flags & BLOCK_COMPRESSED) << "\n";
     WriteKeys(m, BlockKeys(TAG_IMAG), &b.imag);
 }
 

@@ -11,7 +11,7 @@
 struct FOLDEROPTIONS {
     bool shuffle = false;
     uint64_t seed = 0;
-    int width = DEFAULT_SCREEN_WIDTH, height = DEFAULT_SCREEN_HEIGHT;
+    int width = 0, height = 0;   // a screen to size pictures for; 0: the player fits them
     bool fill = false;
     int hold = 5;
     bool strict = false;   // a picture that cannot be read is an error, not left out

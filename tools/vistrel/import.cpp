@@ -11,6 +11,7 @@
 #include "applet/sound.h"
 #include "decode.h"
 #include "imaging/dib.h"
+#include "imaging/jpeg.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/guards.h"
@@ -131,8 +132,18 @@ uint64_t DibBytesFor(int width, int height, int bits)
 PICTURESIZE SizeForTarget(int width, int height, const PICTURESOURCE& picture)
 {
     const int64_t w = width, h = height, W = picture.width, H = picture.height;
-    if (picture.fit == Fit::Keep || W <= 0 || H <= 0)
+    if (picture.fit == Fit::Keep)
         return PICTURESIZE{width, height, RECT{0, 0, width, height}};
+    if (FittedWhenPlayed(picture)) {
+        // Its own size, no longer than the bound on its long side.
+        const int64_t side = PLAYED_PICTURE_MAX_SIDE;
+        if (w <= side && h <= side)
+            return PICTURESIZE{width, height, RECT{0, 0, width, height}};
+        const int64_t sw = w >= h ? side : std::max<int64_t>(1, (w * side + h / 2) / h);
+        const int64_t sh = w >= h ? std::max<int64_t>(1, (h * side + w / 2) / w) : side;
+        return PICTURESIZE{static_cast<int>(sw), static_cast<int>(sh),
+                           RECT{0, 0, static_cast<LONG>(sw), static_cast<LONG>(sh)}};
+    }
     // Which side meets the screen's: the one whose scale is the smaller
     // (fit) or the larger (fill).
     const bool byWidth = picture.fit == Fit::Fit ? W * h <= H * w : W * h >= H * w;
@@ -239,6 +250,18 @@ bool KeptBitmap(const PICTURESOURCE& picture, ShowBytes* dib)
     return true;
 }
 
+// A JPEG payload read as the player reads it: its frame found among its
+// markers, then decoded whole, strictly.
+void CheckJpeg(const ShowBytes& jpeg, const std::string& path)
+{
+    int width = 0, height = 0;
+    if (!GetJpegFrameSize(jpeg.data(), jpeg.size(), &width, &height))
+        throw ImportError(path, "not a picture this builder reads: no JPEG frame header the player finds");
+    GlobalBlockGuard decoded(DecodeJpegPicture(jpeg.data(), jpeg.size()));
+    if (!decoded)
+        throw ImportError(path, "not a picture this builder reads: " + JpegDecodeProblem());
+}
+
 }  // namespace
 
 ShowBytes ImportPicture(const PICTURESOURCE& picture)
@@ -271,6 +294,7 @@ PICTUREPAYLOAD ImportPictureBlock(const PICTURESOURCE& picture, const std::funct
                 throw ImportError(picture.path, problem);
             payload.bytes = ReadWhole(picture.path);
             payload.jpeg = true;
+            CheckJpeg(payload.bytes, picture.path);
             return payload;
         }
     }
@@ -290,6 +314,7 @@ PICTUREPAYLOAD ImportPictureBlock(const PICTURESOURCE& picture, const std::funct
             return payload;
         }
     }
+    CheckJpeg(jpeg, picture.path);
     payload.bytes = std::move(jpeg);
     payload.jpeg = true;
     return payload;

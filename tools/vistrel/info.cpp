@@ -82,7 +82,8 @@ FACTS Facts(const BLOCK& b)
                 Key(TAG_IMAG, "hold", &b.imag),
                 Key(TAG_IMAG, "display", &b.imag),
                 Key(TAG_IMAG, "position", &b.imag),
-                {"remap", (b.imag.flags & IMAG_REMAP) ? "yes" : "no"}};
+                {"remap", (b.imag.flags & IMAG_REMAP) ? "yes" : "no"},
+                {"fit", (b.imag.flags & IMAG_FILL) ? "fill" : (b.imag.flags & IMAG_FIT) ? "fit" : "keep"}};
     case TAG_TEXT:
         return {Key(TAG_TEXT, "mode", &b.text), Key(TAG_TEXT, "font", &b.text), Key(TAG_TEXT, "height", &b.text),
                 Key(TAG_TEXT, "colour", &b.text), {"text", PayloadText(b)}};

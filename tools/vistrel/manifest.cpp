@@ -358,6 +358,12 @@ public:
                 PICTURESOURCE keep = inherited;
                 keep.fit = Fit::Keep;
                 object.picture = Picture(*file, *t, keep);
+                // An applet draws its pictures as stored: one it asks to fit
+                // is fitted to a screen now, the usual one unless it names one.
+                if (FittedWhenPlayed(object.picture)) {
+                    object.picture.width = DEFAULT_SCREEN_WIDTH;
+                    object.picture.height = DEFAULT_SCREEN_HEIGHT;
+                }
             } else {
                 object.path = File(*file);
             }
@@ -526,8 +532,6 @@ public:
         plan.head = ShowDefaultHead("", RGB(0, 0, 0));
         plan.head.created = 0;
         DEFAULTS d;
-        d.source.width = DEFAULT_SCREEN_WIDTH;
-        d.source.height = DEFAULT_SCREEN_HEIGHT;
         d.picture.tag = TAG_IMAG;
         d.picture.imag.speed = 60;
         d.picture.imag.holdTime = 3;

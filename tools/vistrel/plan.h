@@ -34,13 +34,20 @@ constexpr int DEFAULT_SCREEN_HEIGHT = 1080;
 struct PICTURESOURCE {
     std::string path;
     Fit fit = Fit::Fit;
-    int width = 0, height = 0;   // target screen; 0 keeps the picture's size
+    int width = 0, height = 0;   // target screen; 0: the player fits it to its screen
     int bits = 24;               // 24, or 8 on the standard palette
     Encoding encoding = Encoding::Auto;   // picture blocks only; others are DIBs
     int quality = DEFAULT_JPEG_QUALITY;   // of a JPEG the builder makes
     COLORREF background = RGB(0, 0, 0);   // what transparent pixels show: the show's background
     PLACE place;
 };
+
+// A picture the player fits (or fills) to the screen it plays on: sized to
+// fit or fill, with no screen given to size it for when the show is built.
+inline bool FittedWhenPlayed(const PICTURESOURCE& picture)
+{
+    return picture.fit != Fit::Keep && (picture.width <= 0 || picture.height <= 0);
+}
 
 // One frame of an animation: its picture and its record (the image offset
 // is the writer's).
