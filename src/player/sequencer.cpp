@@ -16,12 +16,14 @@
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/gdi_guards.h"
+#include "platform/guards.h"
 #include "platform/memory.h"
 #include "player/placement.h"
 #include "player/slide.h"
 #include "player/text.h"
 #include "player/messages.h"
 #include "show/blockstore.h"
+#include "show/order.h"
 #include "show/payload.h"
 
 // The program's one interpreter record; the show state points at it.
@@ -99,6 +101,50 @@ void SaveArea(HWND window, BLOCKSET* set, RECT rect)
     set->savedScreen = CopyScreenToBitmap(dc.get(), rect);
 }
 
+// The list index of the block at `position` of the playing order; past the
+// last block, the positions of the next pass.
+int32_t PlayedBlock(const BLOCKSET* set, int32_t position)
+{
+    const int32_t count = set->blockCount;
+    if (set->playOrder && position >= 0 && position < 2 * count)
+        return set->playOrder[position];
+    return position >= count ? position - count : position;
+}
+
+// The orders of this pass and the next for a show that shuffles its
+// pictures; `fresh` when the show starts, else the next pass becomes this
+// one. The next pass never starts with the picture this one ends with.
+void ShuffleShow(HWND window, BLOCKSET* set, bool fresh)
+{
+    const int32_t count = set->blockCount;
+    BLOCK head;
+    if (count <= 0 || !GetBlock(BlockList(window), 0, &head) || head.tag != TAG_HEAD ||
+        !(head.head.flags & HEAD_SHUFFLE))
+        return;
+    if (set->playOrder == nullptr) {
+        set->playOrder = static_cast<int32_t*>(HeapAllocZeroed(2 * static_cast<size_t>(count) * sizeof(int32_t)));
+        fresh = true;
+    }
+    HeapGuard tagMemory(HeapAllocZeroed(static_cast<size_t>(count) * sizeof(uint32_t)));
+    auto* tags = static_cast<uint32_t*>(tagMemory.get());
+    if (set->playOrder == nullptr || tags == nullptr) {
+        // Without the memory the show plays in list order.
+        HeapRelease(set->playOrder);
+        set->playOrder = nullptr;
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        BLOCK block;
+        tags[i] = GetBlock(BlockList(window), i, &block) ? block.tag : 0;
+    }
+    int32_t* order = set->playOrder;
+    if (fresh)
+        ShuffleRuns(tags, count, TAG_IMAG, -1, order);
+    else
+        std::memcpy(order, order + count, static_cast<size_t>(count) * sizeof(int32_t));
+    ShuffleRuns(tags, count, TAG_IMAG, order[count - 1], order + count);
+}
+
 void StartPicture(HWND window, BLOCKSET* set)
 {
     BLOCK& block = set->block;
@@ -106,7 +152,7 @@ void StartPicture(HWND window, BLOCKSET* set)
     // The picture comes from the show file (read ahead while the slide
     // before it waited, when it could be); a damaged one does not start.
     if (block.payloadStored != 0)
-        block.payload = TakeBlockPayload(set, block, set->current);
+        block.payload = TakeBlockPayload(set, block, PlayedBlock(set, set->current));
     if (block.payload == nullptr) {
         FailBlock(window);
         return;
@@ -256,9 +302,11 @@ void NextBlock(HWND window, BLOCKSET* set)
     }
     ReleaseCurrentBlock(window, set);
 
-    if (++set->current >= set->blockCount)
+    if (++set->current >= set->blockCount) {
         set->current = 0;
-    if (!GetBlock(BlockList(window), set->current, &block)) {
+        ShuffleShow(window, set, false);
+    }
+    if (!GetBlock(BlockList(window), PlayedBlock(set, set->current), &block)) {
         // Nothing to start; the next block is tried after the idle pause, so
         // that a list that cannot be read does not keep the queue busy.
         PostMessageA(window, WM_COMMAND, 1, 0);
@@ -291,7 +339,8 @@ void NextBlock(HWND window, BLOCKSET* set)
     case TAG_ANIM:
         // The animation runs on in its own window, with its own copy of the
         // payload; the show waits half a second before the next block.
-        if (block.payloadStored != 0 && (block.payload = TakeBlockPayload(set, block, set->current)) == nullptr) {
+        if (block.payloadStored != 0 &&
+            (block.payload = TakeBlockPayload(set, block, PlayedBlock(set, set->current))) == nullptr) {
             FailBlock(window);
             break;
         }
@@ -342,11 +391,12 @@ void TextTick(HWND window, BLOCKSET* set)
 void ReadNextPictureAhead(HWND window, BLOCKSET* set)
 {
     // The block after this one, past the HEAD block when the show wraps.
-    int32_t next = set->current + 1;
-    if (next >= set->blockCount)
-        next = 1;
+    int32_t position = set->current + 1;
+    if (position >= set->blockCount)
+        position = set->blockCount + 1;
+    const int32_t next = PlayedBlock(set, position), current = PlayedBlock(set, set->current);
     BLOCK block;
-    if (next == set->current || !GetBlock(BlockList(window), next, &block) || block.tag != TAG_IMAG)
+    if (next == current || !GetBlock(BlockList(window), next, &block) || block.tag != TAG_IMAG)
         return;
     ReadAhead(set, block, next, READ_AHEAD_BYTES_PER_TICK);
 }
@@ -464,6 +514,7 @@ void StartShow(HWND window)
             std::memset(&appletRecord, 0, sizeof appletRecord);
             set->savedScreen = nullptr;
             set->current = -1;
+            ShuffleShow(window, set, true);
             std::memset(&set->block, 0, sizeof set->block);
             std::memset(&set->status, 0, sizeof set->status);
             set->showHeld = 1;

@@ -80,5 +80,9 @@ struct BLOCKSET {
     PAYLOADREADER* readAhead;
     HGLOBAL readyPayload;
     int32_t readyIndex;
+    // A show that shuffles its pictures: the list index of the block at each
+    // position of this pass, then of the next (2 x blockCount, ordinary
+    // heap); none when the blocks play in list order.
+    int32_t* playOrder;
 };
-static_assert(sizeof(BLOCKSET) == SizeFor(12572, 12688), "BLOCKSET changed its layout");
+static_assert(sizeof(BLOCKSET) == SizeFor(12576, 12696), "BLOCKSET changed its layout");

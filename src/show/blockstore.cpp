@@ -164,6 +164,7 @@ int FreeBlocks(HWND window, BLOCKSET* set)
     // The set's own copy of the current block holds no handles of its own;
     // the show file is the set's.
     CloseShowFile(set);
+    HeapRelease(set->playOrder);
     std::memset(set, 0, sizeof *set);
     HWND list = GetDlgItem(window, BLOCKLIST_ID);
     LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);

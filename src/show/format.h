@@ -42,6 +42,7 @@ constexpr uint32_t HEADERCRC_MASK = 0x71E2B9A5;
 // Block flag bits.
 constexpr uint32_t BLOCK_VALID = 0x1;            // must be set on every block after HEAD
 constexpr uint32_t HEAD_HAS_PREVIEW = 0x1;       // HEAD: a preview picture follows
+constexpr uint32_t HEAD_SHUFFLE = 0x2;           // HEAD: each run of pictures plays in a new order each pass
 constexpr uint32_t IMAG_REMAP = 0x4;             // reduce by nearest colour, not by dithering
 constexpr uint32_t IMAG_JPEG = 0x8;              // the payload is a JPEG stream, not a packed DIB
 constexpr uint32_t IMAG_FIT = 0x20;              // scaled to fit the screen it plays on

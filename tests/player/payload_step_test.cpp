@@ -14,7 +14,7 @@
 #include "imaging/jpeg.h"
 #include "imaging/palette.h"
 #include "platform/memory.h"
-#include "player/saver_fixture.h"
+#include "player/loaded_show.h"
 #include "show/limits.h"
 #include "show/loader.h"
 #include "show/payload.h"
@@ -25,73 +25,6 @@
 namespace {
 
 using namespace saver_fixture;
-
-SCRIMAG Quick(int32_t holdTime = 0)
-{
-    SCRIMAG header = ImageHeader(EFFECT_NONE, EFFECT_NONE);
-    header.holdTime = holdTime;
-    return header;
-}
-
-ShowBytes Bytes(HGLOBAL dib) { return ShowTakeDib(dib); }
-
-// A JPEG picture block: the stream stored as it is.
-void WriteJpeg(SHOWWRITER* writer, SCRIMAG header, const ShowBytes& jpeg)
-{
-    header.flags |= IMAG_JPEG;
-    ShowWriteImage(writer, header, jpeg, false);
-}
-
-class LoadedShow : public Sequencer {
-protected:
-    void SetUp() override
-    {
-        Sequencer::SetUp();
-        ShowWriterBegin(&writer);
-        ShowWriteHead(&writer, ShowDefaultHead("payloads", BACKGROUND));
-    }
-
-    void TearDown() override
-    {
-        Sequencer::TearDown();
-        devicebits = 24;
-    }
-
-    // Loads the show written so far in place of the fixture's blocks.
-    void Load()
-    {
-        const std::string& path = file.Write(ShowWriterFinish(&writer));
-        BLOCKSET* set = Set();
-        FreeBlocks(window, set);
-        std::strcpy(set->fileName, path.c_str());
-        const int loaded = LoadScrFile(list, set, path.c_str());
-        Unlock();
-        ASSERT_EQ(loaded, 1);
-    }
-
-    // Ticks the current slide until the show moves to another block.
-    void UntilNextBlock()
-    {
-        const int from = Current();
-        for (int guard = 0; guard < 10000 && Current() == from; ++guard)
-            Tick(TIMER_CELL);
-    }
-
-    // The origin of the current picture.
-    POINT Origin()
-    {
-        BLOCK block = Set()->block;
-        Unlock();
-        POINT p{};
-        int x = 0, y = 0;
-        GetImageOrigin(&x, &y, &block);
-        p.x = x, p.y = y;
-        return p;
-    }
-
-    SHOWWRITER writer{};
-    ShowFileFixture file{"payload-steps"};
-};
 
 TEST_F(LoadedShow, JpegPictureShowsThePixelsItDecodesTo)
 {

@@ -3,8 +3,8 @@
 # manifest with every kind of block builds; the same inputs give the same
 # bytes; extract and build again give the same bytes; info reads what the
 # loader reads and says where a damaged chain breaks; errors name their
-# place and leave no output; a folder of pictures builds, shuffled
-# reproducibly.
+# place and leave no output; a folder of pictures builds, ordered by a seed
+# or shuffled by the player.
 #   vistrel_test.sh VISTREL
 set -u
 vistrel=$(realpath "$1")
@@ -298,7 +298,8 @@ expect_exit 1 "info of a file without a show" "$vistrel" info player.scr
 grep -q 'no show is appended' err || fail "info of a bare player: $(cat err)"
 expect_exit 1 "extract of a damaged show" "$vistrel" extract damaged.scr -o nothing
 
-# A folder: every picture, in name order or shuffled by a seed.
+# A folder: every picture, in name order, in an order shuffled by a seed, or
+# marked for the player to shuffle.
 mkdir photos
 for n in 1 2 3 4 5; do convert -size 640x480 "xc:rgb($((n * 40)),20,20)" "photos/p$n.png"; done
 expect_exit 0 "folder build" "$vistrel" build photos -o folder.scr --player player.scr --screen 800x600 --hold 3
@@ -316,11 +317,21 @@ expect_exit 0 "folder build for the player to fit" "$vistrel" build wide -o wide
 expect_exit 0 "its info" "$vistrel" info wide.scr
 grep -q 'picture=3840x1536x24 .* fit=fill' out || fail "a large picture is not bound to 3840: $(grep IMAG out)"
 grep -q 'picture=640x480x24 .* fit=fill' out || fail "a small picture is not kept at its size: $(grep IMAG out)"
-expect_exit 0 "shuffled" "$vistrel" build photos -o s1.scr --player player.scr --shuffle 7
-expect_exit 0 "shuffled again" "$vistrel" build photos -o s2.scr --player player.scr --shuffle 7
+expect_exit 0 "ordered by a seed" "$vistrel" build photos -o s1.scr --player player.scr --order 7
+expect_exit 0 "ordered again" "$vistrel" build photos -o s2.scr --player player.scr --order 7
 cmp -s s1.scr s2.scr || fail "the same seed gives another order"
 expect_exit 0 "in order" "$vistrel" build photos -o s3.scr --player player.scr
-cmp -s s1.scr s3.scr && fail "a shuffled show is in name order"
+cmp -s s1.scr s3.scr && fail "a show ordered by a seed is in name order"
+# --shuffle marks the show for the player to shuffle; the blocks stay in
+# name order, and the mark survives extract and build.
+expect_exit 0 "shuffled by the player" "$vistrel" build photos -o s4.scr --player player.scr --shuffle
+expect_exit 0 "its info" "$vistrel" info s4.scr --json
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["blocks"][0]["shuffle"] == "true", d["blocks"][0]' out ||
+    fail "the show is not marked to shuffle: $(head -c 300 out)"
+expect_exit 0 "extract of a shuffled show" "$vistrel" extract s4.scr -o s4ex
+grep -q '^shuffle = true' s4ex/show.toml || fail "extract loses the shuffle: $(head s4ex/show.toml)"
+expect_exit 0 "its build" "$vistrel" build s4ex/show.toml -o s5.scr --player player.scr
+cmp -s s4.scr s5.scr || fail "a shuffled show does not survive extract and build"
 
 
 # Folders leave out hidden files and the "._" files macOS leaves; a picture
@@ -349,7 +360,8 @@ usage_error() {  # usage_error WHAT EXPECTED-MESSAGE ARGS...
 usage_error "unknown command" 'vistrel: unknown command "bogus"' bogus
 usage_error "negative hold" '--hold takes whole seconds, 0 or more, not "-1"' build photos -o x.scr --player player.scr --hold -1
 usage_error "fraction of a second" 'not "1.5"' build photos -o x.scr --player player.scr --hold 1.5
-usage_error "seed that is no number" '--shuffle takes a whole number as its seed, not "abc"' build photos -o x.scr --player player.scr --shuffle abc
+usage_error "seed that is no number" '--order takes a whole number as its seed, not "abc"' build photos -o x.scr --player player.scr --order abc
+usage_error "a seed after --shuffle" '--shuffle takes no seed: the player shuffles every time; --order 7 gives' build photos -o x.scr --player player.scr --shuffle 7
 usage_error "screen of no size" '--screen takes WIDTHxHEIGHT' build photos -o x.scr --player player.scr --screen 0x600
 usage_error "folder option with a manifest" '--hold is for a folder' build in/show.toml -o x.scr --player player.scr --hold 3
 usage_error "a picture to build" 'in/b.png is neither a folder nor a manifest (.toml)' build in/b.png -o x.scr --player player.scr

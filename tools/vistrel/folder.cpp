@@ -50,6 +50,8 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
     plan.head.created = 0;
     plan.head.screenWidth = options.width;
     plan.head.screenHeight = options.height;
+    if (options.playerShuffles)
+        plan.head.flags |= HEAD_SHUFFLE;
     fs::path name = fs::path(dir);
     if (name.filename().empty())
         name = name.parent_path();

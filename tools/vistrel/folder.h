@@ -1,6 +1,7 @@
 // A show from a folder of pictures, with sensible defaults: every picture
-// in name order (or shuffled with a seed), each fitted to the screen, the
-// player picking the effects at random, the title from the folder's name.
+// in name order (or shuffled with a seed, or by the player every time it
+// starts over), each fitted by the player to its screen, the player
+// picking the effects at random, the title from the folder's name.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,9 @@
 #include "plan.h"
 
 struct FOLDEROPTIONS {
-    bool shuffle = false;
+    bool shuffle = false;          // one order, shuffled by the seed, when building
     uint64_t seed = 0;
+    bool playerShuffles = false;   // a new order every time the player starts over
     int width = 0, height = 0;   // a screen to size pictures for; 0: the player fits them
     bool fill = false;
     int hold = 5;

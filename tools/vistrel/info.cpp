@@ -73,7 +73,8 @@ FACTS Facts(const BLOCK& b)
     case TAG_HEAD:
         return {{"title", Field(b.head.title)},
                 {"background", HexColour(b.head.backgroundColour)},
-                {"preview", b.head.hasPreview ? PictureText(b.payload) : "none"}};
+                {"preview", b.head.hasPreview ? PictureText(b.payload) : "none"},
+                {"shuffle", (b.head.flags & HEAD_SHUFFLE) ? "true" : "false"}};
     case TAG_IMAG:
         return {{"picture", PictureText(b.payload) + ((b.imag.flags & IMAG_JPEG) ? " jpeg" : "")},
                 Key(TAG_IMAG, "effect_in", &b.imag, "in"),

@@ -82,6 +82,7 @@ const MANIFESTKEY showKeys[] = {
     Colour("background", offsetof(SCRHEAD, backgroundColour)),
     Integer("created", offsetof(SCRHEAD, created), I32_MIN, I32_MAX),
     Pair("screen_size", offsetof(SCRHEAD, screenWidth), offsetof(SCRHEAD, screenHeight), 0, I32_MAX),
+    Flag("shuffle", HEAD_SHUFFLE),
     Special("preview"),
     Special("screen"),
     Special("fit"),

@@ -50,10 +50,11 @@ const char BUILD_HELP[] =
     "                   the tool, vistrel64.scr, or of its build tree)\n"
     "  --32             the 32-bit player (vistrel32.scr) instead\n"
     "  --quiet          no progress on the terminal\n"
-    "From a folder: every picture in name order (hidden files left out), fitted to the screen,\n"
-    "with effects picked at random by the player, the title from the folder's name:\n"
-    "  --shuffle SEED   in an order shuffled with SEED (a whole number) instead\n"
-    "  --screen WxH     the screen to fit pictures to (default 1920x1080)\n"
+    "From a folder: every picture in name order (hidden files left out), fitted by the player\n"
+    "to the screen it plays on, with effects picked at random, the title from the folder's name:\n"
+    "  --shuffle        the player shows the pictures in a new order every time it starts over\n"
+    "  --order SEED     in one order shuffled with SEED (a whole number), the same every time\n"
+    "  --screen WxH     fit pictures to this screen when building instead (the old way)\n"
     "  --fill           fill the screen, cutting off what sticks out, instead of fitting\n"
     "  --hold SECONDS   how long each picture stays, in whole seconds (default 5)\n"
     "  --strict         a picture that cannot be read is an error (else it is left out)\n";
@@ -111,7 +112,7 @@ int Build(const std::vector<std::string>& args)
     std::vector<std::string> folderOptions;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takesValue = a == "-o" || a == "--player" || a == "--shuffle" || a == "--screen" || a == "--hold";
+        const bool takesValue = a == "-o" || a == "--player" || a == "--order" || a == "--screen" || a == "--hold";
         if (takesValue && i + 1 >= args.size())
             return Usage("build", a + " needs a value", BUILD_HELP);
         const std::string value = takesValue ? args[++i] : "";
@@ -125,8 +126,18 @@ int Build(const std::vector<std::string>& args)
         } else if (a == "--quiet") {
             options.quiet = true;
         } else if (a == "--shuffle") {
+            // The seed it once took is --order's now.
+            if (i + 1 < args.size() && !args[i + 1].empty() &&
+                args[i + 1].find_first_not_of("0123456789") == std::string::npos)
+                return Usage("build",
+                             "--shuffle takes no seed: the player shuffles every time; --order " + args[i + 1] +
+                                 " gives one order shuffled with that seed",
+                             BUILD_HELP);
+            folder.playerShuffles = true;
+            folderOptions.push_back(a);
+        } else if (a == "--order") {
             if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 19)
-                return Usage("build", "--shuffle takes a whole number as its seed, not \"" + value + "\"", BUILD_HELP);
+                return Usage("build", "--order takes a whole number as its seed, not \"" + value + "\"", BUILD_HELP);
             folder.shuffle = true;
             folder.seed = std::strtoull(value.c_str(), nullptr, 10);
             folderOptions.push_back(a);
