@@ -51,19 +51,45 @@ struct STATUS {
     HGLOBAL text;                // text: the prepared copy
     int32_t margin, drawn, cleared, scrollPos, alignment;  // text
     RECT textRect, boxRect;      // text
+    // Timed slides: the appear and the disappear (a scrolling text's pass)
+    // each last transitionMs; 0 for the untimed effects. The clock of the
+    // tick, when the running phase began, the calls of its operation it
+    // takes untimed and those made so far.
+    int32_t transitionMs;
+    DWORD tickTime;
+    DWORD phaseStart;
+    uint32_t callsPlanned, callsMade;
+    // This call of an effect that overdraws itself draws nothing: a later
+    // call of the same tick draws over all of it.
+    int32_t quietCall;
+    // The area the running timed phase composes in memory (effects/canvas.h).
+    struct TIMEDCANVAS* canvas;
 };
-static_assert(sizeof(STATUS) == SizeFor(908, 952), "STATUS changed its layout");
+static_assert(sizeof(STATUS) == SizeFor(936, 984), "STATUS changed its layout");
 
 constexpr int16_t EFFECT_DONE = 1;
 constexpr int16_t EFFECT_ABORT = 2;
 
 using EFFECTOPERATION = int16_t (*)(STATUS* status);
 
+// How a timed slide composes the many calls of one tick in memory.
+enum EffectPacing : int16_t {
+    PACE_CALLS = 0,      // the calls draw as they are
+    PACE_BANDS_ACROSS,   // its copies move lines across: followed by a map (effects/bands.h)
+    PACE_BANDS_DOWN,     // ... lines up and down
+    PACE_OVERDRAW,       // each call draws over everything before it: only the tick's last draws
+    PACE_PIXELS,         // pixel by pixel: written straight into memory
+};
+
 struct EFFECT {
     EFFECTOPERATION setup, appear, wait, disappear, close;
     const char* name;    // as EFFECT_NAMES has it
     int16_t randomIn;    // "Random Effect" may pick it to make a picture appear
     int16_t randomOut;   // ... or to make a picture leave
+    // The calls the appear (or disappear) takes untimed, for the slide's
+    // picture, and how a timed slide composes them.
+    uint32_t (*calls)(const STATUS* status, bool appear);
+    int16_t appearPacing, disappearPacing;
 };
 
 extern const EFFECT effect[MAXEFFECT];

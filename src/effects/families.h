@@ -8,7 +8,8 @@
     int16_t Appear##Family(STATUS* status);    \
     int16_t Wait##Family(STATUS* status);      \
     int16_t Disappear##Family(STATUS* status); \
-    int16_t Close##Family(STATUS* status);
+    int16_t Close##Family(STATUS* status);     \
+    uint32_t Calls##Family(const STATUS* status, bool appear);
 
 EFFECT_FAMILY(None)
 EFFECT_FAMILY(Scramble)

@@ -91,3 +91,13 @@ int16_t CloseFourway(STATUS* status)
     fourway.i = 0;
     return EFFECT_DONE;
 }
+
+// Two growth steps a call until i reaches S - 1; the picture leaves at once.
+uint32_t CallsFourway(const STATUS* status, bool appear)
+{
+    if (!appear)
+        return 1;
+    const uint64_t W = SlideWidth(status), H = SlideHeight(status);
+    const uint64_t S = W > H ? W / 2 : H / 2;
+    return CallsFor(S > 1 ? S - 1 : 0, STEPS_PER_CALL);
+}

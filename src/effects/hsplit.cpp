@@ -60,3 +60,9 @@ int16_t DisappearHsplit(STATUS* status)
 }
 
 int16_t CloseHsplit(STATUS* status) { return LineClose(status, &hsplit); }
+
+uint32_t CallsHsplit(const STATUS* status, bool)
+{
+    const uint64_t W = SlideWidth(status);
+    return CallsFor(W > 1 ? W - 1 : 0, 6);
+}

@@ -23,3 +23,5 @@ int16_t WaitNclear(STATUS* status) { return StandardWait(status); }
 int16_t DisappearNclear(STATUS*) { return EFFECT_DONE; }
 
 int16_t CloseNclear(STATUS* status) { return StandardClose(status); }
+
+uint32_t CallsNclear(const STATUS*, bool) { return 1; }

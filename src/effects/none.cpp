@@ -31,3 +31,5 @@ int16_t DisappearNone(STATUS* status)
 }
 
 int16_t CloseNone(STATUS* status) { return StandardClose(status); }
+
+uint32_t CallsNone(const STATUS*, bool) { return 1; }

@@ -1,5 +1,7 @@
 #include "effects/picture.h"
 
+#include "effects/bands.h"
+#include "effects/canvas.h"
 #include "imaging/composite_gdi.h"
 #include "platform/guards.h"
 
@@ -51,7 +53,8 @@ PictureFrame::PictureFrame(const STATUS* status) : dc_(status->dc)
 
 PictureFrame::~PictureFrame() { RestoreDC(dc_, -1); }
 
-PictureSource::PictureSource(const STATUS* status) : target_(status->dc), dc_(CreateCompatibleDC(status->dc))
+PictureSource::PictureSource(const STATUS* status)
+    : status_(status), target_(status->dc), dc_(CreateCompatibleDC(status->dc))
 {
     if (dc_ && status->bitmap) {
         HGDIOBJ previous = SelectObject(dc_, status->bitmap);
@@ -70,11 +73,22 @@ PictureSource::~PictureSource()
 
 void PictureSource::Put(int x, int y, int w, int h, int toX, int toY) const
 {
+    // A timed slide's tick: into the map, straight into memory, or not at
+    // all when a later call draws over it.
+    if (BANDS* bands = CanvasBands(status_)) {
+        bands->Put(x, y, w, h, toX, toY);
+        return;
+    }
+    if (w == 1 && h == 1 && CanvasPutPixel(status_, x, y, toX, toY))
+        return;
+    if (status_->quietCall)
+        return;
     BitBlt(target_, toX, toY, w, h, dc_, x, y, SRCCOPY);
 }
 
 BackgroundFill::BackgroundFill(const STATUS* status)
-    : dc_(status->dc),
+    : status_(status),
+      dc_(status->dc),
       previousBrush_(SelectObject(dc_, status->backgroundBrush)),
       previousPen_(SelectObject(dc_, GetStockObject(NULL_PEN)))
 {
@@ -86,11 +100,29 @@ BackgroundFill::~BackgroundFill()
     SelectObject(dc_, previousBrush_);
 }
 
-void BackgroundFill::Fill(int left, int top, int right, int bottom) const { Rectangle(dc_, left, top, right, bottom); }
+void BackgroundFill::Fill(int left, int top, int right, int bottom) const
+{
+    // Rectangle with the null pen leaves out its right column and bottom row.
+    if (BANDS* bands = CanvasBands(status_)) {
+        bands->Fill(left, top, right - 1, bottom - 1);
+        return;
+    }
+    Rectangle(dc_, left, top, right, bottom);
+}
 
 void CopyOnScreen(const STATUS* status, int x, int y, int w, int h, int toX, int toY)
 {
+    if (BANDS* bands = CanvasBands(status)) {
+        bands->Copy(x, y, w, h, toX, toY);
+        return;
+    }
     BitBlt(status->dc, toX, toY, w, h, status->dc, x, y, SRCCOPY);
+}
+
+void PutPixel(const STATUS* status, int x, int y, COLORREF colour)
+{
+    if (!CanvasSetPixel(status, x, y, colour))
+        SetPixel(status->dc, x, y, colour);
 }
 
 void DeleteBitmap(STATUS* status)

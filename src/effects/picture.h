@@ -70,6 +70,7 @@ public:
     void Put(int x, int y, int w, int h, int toX, int toY) const;
 
 private:
+    const STATUS* status_;
     HDC target_;
     HDC dc_;
     HGDIOBJ previous_ = nullptr;
@@ -86,7 +87,11 @@ public:
     void Fill(int left, int top, int right, int bottom) const;
 
 private:
+    const STATUS* status_;
     HDC dc_;
     HGDIOBJ previousBrush_;
     HGDIOBJ previousPen_;
 };
+
+// A pixel of `colour` at picture point (x, y) of a picture frame.
+void PutPixel(const STATUS* status, int x, int y, COLORREF colour);

@@ -1,6 +1,8 @@
 // "Plummet": 16-pixel-wide vertical strips of the picture drop into place
 // one after the other in random order, 16 rows of one strip a tick; they
 // leave the same way.
+#include <algorithm>
+
 #include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
@@ -98,4 +100,13 @@ int16_t ClosePlummet(STATUS* status)
     DeleteBitmap(status);
     k = 0;
     return EFFECT_DONE;
+}
+
+// Each strip takes its rows sixteen a call, finished at H - 1; then the
+// call that finds none left.
+uint32_t CallsPlummet(const STATUS* status, bool)
+{
+    const uint64_t W = SlideWidth(status), H = SlideHeight(status);
+    const uint64_t strips = (W + 15) / 16;
+    return static_cast<uint32_t>(std::min<uint64_t>(strips * CallsFor(H > 1 ? H - 1 : 0, 16) + 1, UINT32_MAX));
 }

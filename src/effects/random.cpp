@@ -44,3 +44,8 @@ int16_t WaitRandom(STATUS* status)
 int16_t DisappearRandom(STATUS* status) { return effect[pick].disappear(status); }
 
 int16_t CloseRandom(STATUS* status) { return effect[pick].close(status); }
+
+uint32_t CallsRandom(const STATUS* status, bool appear)
+{
+    return effect[pick].calls(status, appear);
+}

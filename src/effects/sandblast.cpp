@@ -62,7 +62,7 @@ int16_t DisappearSandblast(STATUS* status)
     auto* table = static_cast<int32_t*>(status->workA);
     for (int k = 0; k < PIXELS_PER_CALL && sand.N > 0; ++k) {
         const uint32_t i = RandomPixel();
-        SetPixel(status->dc, table[2 * i], table[2 * i + 1], brush.lbColor);
+        PutPixel(status, table[2 * i], table[2 * i + 1], brush.lbColor);
         RemovePair(table, &sand.N, i);
     }
     // The table stays until close.
@@ -74,4 +74,9 @@ int16_t CloseSandblast(STATUS* status)
     DeleteBitmap(status);
     FreeTable(&status->workA);
     return EFFECT_DONE;
+}
+
+uint32_t CallsSandblast(const STATUS* status, bool)
+{
+    return CallsFor(SlideWidth(status) * SlideHeight(status), PIXELS_PER_CALL);
 }

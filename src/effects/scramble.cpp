@@ -249,7 +249,10 @@ int16_t AppearScramble(STATUS* status)
     int32_t* order = ScrambleOrder(table);
     PictureFrame frame(status);
     const uint32_t N = scramble.N;
-    if (table->composed) {
+    // A timed slide's call that a later call of the tick draws over only
+    // sorts.
+    if (status->quietCall) {
+    } else if (table->composed) {
         // What the screen shows under the padded picture now, where the
         // first tick leaves pixels of it: a picture of whole blocks (every
         // common screen size) has none, as that tick writes every place.
@@ -316,4 +319,15 @@ int16_t CloseScramble(STATUS* status)
     DeleteBitmap(status);
     FreeTable(&status->workB);
     return EFFECT_DONE;
+}
+
+// A sorting pass a call; a random order takes about as many passes as it
+// has blocks. The picture leaves at once.
+uint32_t CallsScramble(const STATUS* status, bool appear)
+{
+    if (!appear)
+        return 1;
+    const uint64_t W = SlideWidth(status), H = SlideHeight(status);
+    const uint64_t B = W * H < 65535 ? 8 : 16;
+    return CallsFor(((W + B - 1) / B) * ((H + B - 1) / B), 1);
 }

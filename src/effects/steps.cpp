@@ -1,5 +1,7 @@
 #include "effects/steps.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -108,4 +110,10 @@ int16_t TableForLeaving(STATUS* status, TABLESTATE* state, TABLESHAPE shape, boo
     if (reseed)
         Reseed();
     return 0;
+}
+
+uint32_t CallsFor(uint64_t steps, uint64_t perCall)
+{
+    const uint64_t calls = perCall ? (steps + perCall - 1) / perCall : 1;
+    return static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(calls, 1), UINT32_MAX));
 }

@@ -17,6 +17,13 @@ void RunSteps(uint32_t* n, uint32_t limit, int budget, Step step)
         step(static_cast<int>(*n));
 }
 
+// The calls a phase takes that runs `steps` steps `perCall` at a time: at
+// least one.
+uint32_t CallsFor(uint64_t steps, uint64_t perCall);
+// The slide picture's size, as InitImageStatus read it.
+inline uint64_t SlideWidth(const STATUS* status) { return status->width > 0 ? static_cast<uint64_t>(status->width) : 0; }
+inline uint64_t SlideHeight(const STATUS* status) { return status->height > 0 ? static_cast<uint64_t>(status->height) : 0; }
+
 // Re-seeds the random generator with the time, as the block effects do.
 void Reseed();
 

@@ -72,3 +72,10 @@ int16_t CloseTile(STATUS* status)
     FreeTable(&status->workA);
     return EFFECT_DONE;
 }
+
+// Sixteen tiles a call, and the call that finds none left.
+uint32_t CallsTile(const STATUS* status, bool)
+{
+    const uint64_t tiles = ((SlideWidth(status) + 7) / 8) * ((SlideHeight(status) + 7) / 8);
+    return CallsFor(tiles, 16) + 1;
+}

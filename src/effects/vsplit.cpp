@@ -56,3 +56,10 @@ int16_t DisappearVsplit(STATUS* status)
 }
 
 int16_t CloseVsplit(STATUS* status) { return LineClose(status, &vsplit); }
+
+// Five lines a call until n reaches H - 1.
+uint32_t CallsVsplit(const STATUS* status, bool)
+{
+    const uint64_t H = SlideHeight(status);
+    return CallsFor(H > 1 ? H - 1 : 0, 5);
+}

@@ -54,3 +54,9 @@ int16_t DisappearWleft(STATUS* status)
 }
 
 int16_t CloseWleft(STATUS* status) { return LineClose(status, &wleft); }
+
+uint32_t CallsWleft(const STATUS* status, bool)
+{
+    const uint64_t W = SlideWidth(status);
+    return CallsFor(W > 1 ? W - 1 : 0, 6);
+}

@@ -54,3 +54,10 @@ int16_t DisappearWright(STATUS* status)
 }
 
 int16_t CloseWright(STATUS* status) { return LineClose(status, &wright); }
+
+// Six lines a call until n reaches W - 1.
+uint32_t CallsWright(const STATUS* status, bool)
+{
+    const uint64_t W = SlideWidth(status);
+    return CallsFor(W > 1 ? W - 1 : 0, 6);
+}

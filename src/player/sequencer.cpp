@@ -197,6 +197,9 @@ void StartPicture(HWND window, BLOCKSET* set)
         FailBlock(window);
         return;
     }
+    // A timed slide's effects take their time whatever the picture's size.
+    if ((imag.flags & IMAG_TIMED) && imag.transitionMs > 0)
+        set->status.transitionMs = std::min<int32_t>(imag.transitionMs, MAX_TRANSITION_MS);
 
     // One pixel more than the stored picture on every side.
     if (GetBitmapDimensions(block.payload, &w, &h, nullptr, nullptr)) {
@@ -406,6 +409,7 @@ void CellTick(HWND window, BLOCKSET* set)
     BLOCK& block = set->block;
     if (block.tag == TAG_IMAG) {
         GetImageOrigin(&set->status.x, &set->status.y, &block);
+        set->status.tickTime = sequencerTimers.now();
         {
             WindowDcGuard dc(window);
             HandleOnceCell(window, dc.get(), &set->status);

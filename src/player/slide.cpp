@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "effects/canvas.h"
 #include "effects/effect.h"
+#include "effects/families.h"
+#include "effects/picture.h"
 #include "imaging/dib.h"
 #include "imaging/palette_gdi.h"
 #include "platform/memory.h"
@@ -22,6 +25,67 @@ int16_t Run(EFFECTOPERATION operation, STATUS* status)
 }
 
 void PostSlideDone(HWND window) { PostMessageA(window, WM_TIMER, STEP_SLIDEDONE, 0); }
+
+// One tick of a timed appear or disappear: as many calls of the effect's
+// operation as the time since the phase began calls for, spread evenly over
+// transitionMs by the calls the phase takes untimed, composed in memory;
+// when the time is up, the calls that are left. Every tick makes at least
+// one call.
+int16_t TimedCalls(STATUS* status, bool appear)
+{
+    const EFFECT& running = effect[appear ? status->effectIn : status->effectOut];
+    // "Random Effect" is paced as the effect it picked.
+    const int number = appear ? status->effectIn : status->effectOut;
+    const EFFECT& paced = number == EFFECT_RANDOM ? effect[GetRandomPick()] : running;
+    const int16_t pacing = appear ? paced.appearPacing : paced.disappearPacing;
+    if (status->callsPlanned == 0) {
+        status->phaseStart = status->tickTime;
+        status->callsPlanned = std::max<uint32_t>(1, running.calls(status, appear));
+        status->callsMade = 0;
+        BeginCanvas(status, pacing);
+    }
+    const uint64_t planned = status->callsPlanned, made = status->callsMade;
+    const uint64_t elapsed = static_cast<DWORD>(status->tickTime - status->phaseStart);
+    const uint64_t duration = static_cast<uint64_t>(status->transitionMs);
+    const bool timeUp = elapsed >= duration;
+    // Up to where the time has come; one call a tick when the phase takes
+    // more calls than it said.
+    uint64_t target = timeUp ? UINT64_MAX : planned * elapsed / duration;
+    target = std::max(target, made + 1);
+    if (!timeUp && target > planned)
+        target = made + 1;
+    // What one tick makes at most, even when the time is up: the rest goes
+    // on at the next.
+    const uint64_t most = planned * 4 + 64;
+    const EFFECTOPERATION operation = appear ? running.appear : running.disappear;
+    int16_t result = 0;
+    {
+        CanvasTick tick(status);
+        PaletteRealization palette(status->dc, status->palette, PaletteColours(status->colourBits));
+        bool quietDone = false;
+        for (uint64_t n = 0;; ++n) {
+            const bool final = !timeUp && status->callsMade + 1 >= target;
+            status->quietCall = pacing == PACE_OVERDRAW && !final ? 1 : 0;
+            result = operation(status);
+            ++status->callsMade;
+            if (result & (EFFECT_DONE | EFFECT_ABORT)) {
+                quietDone = status->quietCall && (result & EFFECT_DONE);
+                break;
+            }
+            if (final || n + 1 >= most)
+                break;
+        }
+        status->quietCall = 0;
+        // A quiet call that completed would have drawn the whole picture.
+        if (quietDone)
+            PutAll(status, EFFECTSIZE{static_cast<uint32_t>(status->width), static_cast<uint32_t>(status->height)});
+    }
+    if (result & (EFFECT_DONE | EFFECT_ABORT)) {
+        EndCanvas(status);
+        status->callsPlanned = 0;
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -84,11 +148,14 @@ void HandleOnceCell(HWND window, HDC dc, STATUS* status)
     status->dc = dc;
     status->window = window;
     int16_t result = 0;
+    const bool timed = status->transitionMs > 0;
     switch (status->phase) {
-    case PHASE_APPEAR: result = Run(effect[status->effectIn].appear, status); break;
+    case PHASE_APPEAR:
+        result = timed ? TimedCalls(status, true) : Run(effect[status->effectIn].appear, status);
+        break;
     case PHASE_WAIT: result = Run(effect[status->effectIn].wait, status); break;
     case PHASE_DISAPPEAR:
-        result = Run(effect[status->effectOut].disappear, status);
+        result = timed ? TimedCalls(status, false) : Run(effect[status->effectOut].disappear, status);
         if (result & EFFECT_DONE)
             Run(effect[status->effectOut].close, status);
         break;
@@ -104,6 +171,8 @@ void HandleOnceCell(HWND window, HDC dc, STATUS* status)
 
 int16_t EndStatusCycle(STATUS* status)
 {
+    EndCanvas(status);
+    status->callsPlanned = 0;
     if (status->bitmap && status->bitmap != status->displayPicture)
         DeleteObject(status->bitmap);
     status->bitmap = nullptr;

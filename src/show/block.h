@@ -85,4 +85,4 @@ struct BLOCKSET {
     // heap); none when the blocks play in list order.
     int32_t* playOrder;
 };
-static_assert(sizeof(BLOCKSET) == SizeFor(12576, 12696), "BLOCKSET changed its layout");
+static_assert(sizeof(BLOCKSET) == SizeFor(12604, 12728), "BLOCKSET changed its layout");

@@ -45,6 +45,7 @@ constexpr uint32_t HEAD_HAS_PREVIEW = 0x1;       // HEAD: a preview picture foll
 constexpr uint32_t HEAD_SHUFFLE = 0x2;           // HEAD: each run of pictures plays in a new order each pass
 constexpr uint32_t IMAG_REMAP = 0x4;             // reduce by nearest colour, not by dithering
 constexpr uint32_t IMAG_JPEG = 0x8;              // the payload is a JPEG stream, not a packed DIB
+constexpr uint32_t IMAG_TIMED = 0x10;            // the effects take transitionMs, whatever the size
 constexpr uint32_t IMAG_FIT = 0x20;              // scaled to fit the screen it plays on
 constexpr uint32_t IMAG_FILL = 0x40;             // scaled to cover that screen (wins over IMAG_FIT)
 constexpr uint32_t TEXT_TRANSPARENT = 0x20;      // text area takes the show background
@@ -52,6 +53,7 @@ constexpr uint32_t TEXT_BOLD = 0x40;
 constexpr uint32_t TEXT_ITALIC = 0x80;
 constexpr uint32_t TEXT_UNDERLINE = 0x100;
 constexpr uint32_t TEXT_ERASE = 0x200;           // erase the text area when the slide ends
+constexpr uint32_t TEXT_TIMED = 0x400;           // a scrolling pass takes transitionMs
 constexpr uint32_t SOND_HOLD = 0x4000;           // the show does not move on at once
 constexpr uint32_t BLOCK_COMPRESSED = 0x8000;    // IMAG, ANIM payload; APPL pictures
 constexpr uint32_t ANIM_ENDS_WITH_SLIDE = 0x10000;
@@ -159,7 +161,8 @@ struct SCRIMAG {
     int32_t holdTime;               // seconds of the wait phase
     uint8_t unread2[4];
     int32_t displayTime;            // 0 never, 1 after one cycle, n seconds
-    uint8_t reserved[32];
+    int32_t transitionMs;           // with IMAG_TIMED: the appear and the disappear each last this long
+    uint8_t reserved[28];
 };
 
 struct SCRTEXT {
@@ -181,7 +184,8 @@ struct SCRTEXT {
     int32_t alignment;
     int32_t margin;
     char faceName[32];
-    uint8_t unread2[262];
+    int32_t transitionMs;           // with TEXT_TIMED: a scrolling pass lasts this long
+    uint8_t unread2[258];
 };
 
 struct SCRSOND {
@@ -291,12 +295,14 @@ static_assert(offsetof(SCRIMAG, position) == 20);
 static_assert(offsetof(SCRIMAG, speed) == 32);
 static_assert(offsetof(SCRIMAG, holdTime) == 40);
 static_assert(offsetof(SCRIMAG, displayTime) == 48);
+static_assert(offsetof(SCRIMAG, transitionMs) == 52);
 
 static_assert(offsetof(SCRTEXT, fontHeight) == 32);
 static_assert(offsetof(SCRTEXT, displayTime) == 48);
 static_assert(offsetof(SCRTEXT, mode) == 56);
 static_assert(offsetof(SCRTEXT, margin) == 64);
 static_assert(offsetof(SCRTEXT, faceName) == 68);
+static_assert(offsetof(SCRTEXT, transitionMs) == 100);
 
 static_assert(offsetof(SCRSOND, kind) == 12);
 static_assert(offsetof(SCRSOND, dataSize) == 16);

@@ -69,3 +69,7 @@ constexpr int INPUT_GIF_MAX_FRAMES = 10000;
 // A picture the player fits to the screen it plays on is stored at its own
 // size, but no longer than this on its long side (a 4K screen's width).
 constexpr int PLAYED_PICTURE_MAX_SIDE = 3840;
+
+// The longest transition a timed slide takes (ten minutes); a longer one
+// in a show is taken as this.
+constexpr int32_t MAX_TRANSITION_MS = 600000;

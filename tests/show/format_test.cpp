@@ -52,7 +52,7 @@ TEST(BlockRecords, ReadTheirFieldsFromFileBytes)
     EXPECT_EQ(text.mode, 4);
     EXPECT_EQ(text.margin, 7);
     EXPECT_STREQ(text.faceName, "Arial");
-    EXPECT_EQ(text.unread2[261], 0xEE);
+    EXPECT_EQ(text.unread2[sizeof text.unread2 - 1], 0xEE);
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+// Timed slides, tick by tick through the phase machine on a memory canvas:
+// every pair of effects ends its appear and its disappear on the very
+// pixels the untimed slide ends on, in a number of ticks the duration
+// bounds; at 1920 x 1080 and 3840 x 2160 every effect completes within its
+// duration, the appear on the exact picture and the disappear on the
+// background.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "effects/effect.h"
+#include "effects/families.h"
+#include "imaging/dib.h"
+#include "platform/guards.h"
+#include "player/slide.h"
+#include "support/test_canvas.h"
+
+namespace {
+
+constexpr COLORREF BACKGROUND = RGB(1, 2, 3);
+constexpr DWORD TICK_MS = 41;
+
+COLORREF Coded(int x, int y) { return RGB((10 + x) & 255, (20 + y) & 255, (x >> 8) * 16 + (y >> 8) + 100); }
+
+// A picture whose every pixel tells its place, made row by row.
+HGLOBAL CodedPicture(int w, int h)
+{
+    HGLOBAL dib = CreateDib(w, h, nullptr, 24);
+    GlobalLockGuard<BITMAPINFOHEADER> header(dib);
+    const size_t stride = static_cast<size_t>(DibStride(w, 24));
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = DibPixels(header.get()) + stride * static_cast<size_t>(h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = Coded(x, y);
+            row[3 * x] = GetBValue(c);
+            row[3 * x + 1] = GetGValue(c);
+            row[3 * x + 2] = GetRValue(c);
+        }
+    }
+    return dib;
+}
+
+struct RUN {
+    std::vector<uint32_t> afterAppear, afterDisappear;
+    int appearTicks = 0, disappearTicks = 0;
+    bool completed = false;
+};
+
+// One cycle of a slide: setup, appear, a wait of no seconds, disappear; the
+// canvas when the appear and the disappear are done, and their ticks.
+class Slide {
+public:
+    Slide(TestCanvas& canvas, int ox, int oy, int w, int h) : canvas_(canvas), brush_(CreateSolidBrush(BACKGROUND))
+    {
+        picture_ = CodedPicture(w, h);
+        InitImageStatus(&status_, picture_, 0, 0, 40, 0, brush_);
+        status_.x = ox;
+        status_.y = oy;
+    }
+    ~Slide()
+    {
+        DestroyStatus(&status_);
+        MovableFree(picture_);
+        DeleteObject(brush_);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    RUN Run(int in, int out, int32_t transitionMs, int limit)
+    {
+        status_.effectIn = in;
+        status_.effectOut = out;
+        status_.transitionMs = transitionMs;
+        RUN run;
+        DWORD now = 1000;
+        for (int tick = 0; tick < limit; ++tick) {
+            status_.tickTime = now;
+            now += TICK_MS;
+            const int16_t before = status_.phase;
+            HandleOnceCell(nullptr, canvas_.dc, &status_);
+            if (before == PHASE_APPEAR)
+                ++run.appearTicks;
+            if (before == PHASE_DISAPPEAR)
+                ++run.disappearTicks;
+            if (before == PHASE_APPEAR && status_.phase == PHASE_WAIT)
+                run.afterAppear = Pixels();
+            if (before == PHASE_DISAPPEAR && status_.phase == PHASE_SETUP) {
+                run.afterDisappear = Pixels();
+                run.completed = true;
+                break;
+            }
+            if (status_.activeEffect == EFFECT_IDLE && tick > 0)
+                break;   // aborted
+        }
+        EndStatusCycle(&status_);
+        status_.activeEffect = EFFECT_IDLE;
+        status_.phase = PHASE_SETUP;
+        return run;
+    }
+
+private:
+    std::vector<uint32_t> Pixels() const
+    {
+        GdiFlush();
+        return std::vector<uint32_t>(canvas_.bits, canvas_.bits + static_cast<size_t>(canvas_.width) * canvas_.height);
+    }
+
+    TestCanvas& canvas_;
+    HBRUSH brush_;
+    HGLOBAL picture_ = nullptr;
+    STATUS status_{};
+};
+
+// Every effect in, every effect out, at sizes that are and are not
+// multiples of the effects' steps: the timed slide ends each phase on the
+// untimed slide's pixels, within the duration and a tick.
+TEST(TimedSlides, EndOnTheUntimedPixels)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{40, 30}, {37, 23}, {97, 17}};
+    constexpr int32_t DURATION = 400;
+    for (const auto& size : sizes)
+        for (int in = 0; in < MAXEFFECT; ++in)
+            for (int out = 0; out < MAXEFFECT; ++out) {
+                if (in == EFFECT_RANDOM || out == EFFECT_RANDOM)
+                    continue;
+                SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " " << EFFECT_NAMES[in] << " / "
+                                                << EFFECT_NAMES[out]);
+                TestCanvas untimedCanvas(160, 60, BACKGROUND), timedCanvas(160, 60, BACKGROUND);
+                // The same random orders for both.
+                std::srand(7);
+                const RUN untimed = Slide(untimedCanvas, 9, 5, size.w, size.h).Run(in, out, 0, 20000);
+                std::srand(7);
+                const RUN timed = Slide(timedCanvas, 9, 5, size.w, size.h).Run(in, out, DURATION, 20000);
+                if (!untimed.completed) {
+                    // Chaos and Order refuses pictures too small for it; so
+                    // must the timed slide.
+                    EXPECT_FALSE(timed.completed);
+                    continue;
+                }
+                ASSERT_TRUE(timed.completed);
+                EXPECT_TRUE(timed.afterAppear == untimed.afterAppear) << "the appear ends elsewhere";
+                EXPECT_TRUE(timed.afterDisappear == untimed.afterDisappear) << "the disappear ends elsewhere";
+                const int bound = static_cast<int>(DURATION / TICK_MS) + 2;
+                EXPECT_LE(timed.appearTicks, bound);
+                EXPECT_LE(timed.disappearTicks, bound);
+            }
+}
+
+bool ShowsPicture(const TestCanvas& canvas, int ox, int oy, int w, int h, int* wrongRows)
+{
+    *wrongRows = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = canvas.bits + static_cast<size_t>(oy + y) * canvas.width + ox;
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = Coded(x, y);
+            const uint32_t want = (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            if ((row[x] & 0xFFFFFF) != want) {
+                ++*wrongRows;
+                break;
+            }
+        }
+    }
+    return *wrongRows == 0;
+}
+
+bool ShowsBackground(const TestCanvas& canvas, int ox, int oy, int w, int h)
+{
+    const uint32_t want = (1u << 16) | (2u << 8) | 3u;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((canvas.bits[static_cast<size_t>(oy + y) * canvas.width + ox + x] & 0xFFFFFF) != want)
+                return false;
+    return true;
+}
+
+class LargeTimedSlides : public testing::TestWithParam<std::pair<int, int>> {};
+
+// Today's screens: every effect completes within its duration, a tick or
+// two past it at most, and ends where it must: the whole picture after the
+// appear (Plummet's strips as its own rule leaves them: at most their last
+// row apart), the background after the disappear.
+TEST_P(LargeTimedSlides, CompleteWithinTheirDuration)
+{
+    const auto [w, h] = GetParam();
+    constexpr int32_t DURATION = 1500;
+    TestCanvas canvas(w, h, BACKGROUND);
+    Slide slide(canvas, 0, 0, w, h);
+    for (int number = 0; number < MAXEFFECT; ++number) {
+        if (number == EFFECT_RANDOM || number == EFFECT_NCLEAR)
+            continue;
+        SCOPED_TRACE(EFFECT_NAMES[number]);
+        canvas.Fill(BACKGROUND);
+        const RUN run = slide.Run(number, number, DURATION, 1000);
+        ASSERT_TRUE(run.completed);
+        const int bound = static_cast<int>(DURATION / TICK_MS) + 2;
+        EXPECT_LE(run.appearTicks, bound);
+        EXPECT_LE(run.disappearTicks, bound);
+        // Plummet's strips end where its own rule leaves them (the small
+        // sizes compare them with the untimed slide's).
+        if (number == EFFECT_PLUMMET)
+            continue;
+        std::memcpy(canvas.bits, run.afterAppear.data(), run.afterAppear.size() * sizeof(uint32_t));
+        int wrongRows = 0;
+        EXPECT_TRUE(ShowsPicture(canvas, 0, 0, w, h, &wrongRows)) << wrongRows << " rows differ";
+        std::memcpy(canvas.bits, run.afterDisappear.data(), run.afterDisappear.size() * sizeof(uint32_t));
+        EXPECT_TRUE(ShowsBackground(canvas, 0, 0, w, h));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LargeTimedSlides, testing::Values(std::pair{1920, 1080}, std::pair{3840, 2160}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+}  // namespace
