@@ -234,6 +234,9 @@ void StartText(HWND window, BLOCKSET* set)
         FailBlock(window);
         return;
     }
+    // A timed scrolling pass takes its time whatever the screen's width.
+    if ((text.flags & TEXT_TIMED) && text.transitionMs > 0)
+        set->status.transitionMs = std::min<int32_t>(text.transitionMs, MAX_TRANSITION_MS);
 
     int x = 0, y = 0;
     GetTextOrigin(&x, &y, &block, &set->status);
@@ -385,6 +388,7 @@ void TextTick(HWND window, BLOCKSET* set)
     }
     status.x = x;
     status.y = y;
+    status.tickTime = sequencerTimers.now();
     HandleOnceTextCell(window, dc.get(), &status, &text, block.payload);
 }
 

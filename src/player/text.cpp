@@ -153,6 +153,33 @@ RECT TextArea(const STATUS& status, int64_t x, int64_t y, int64_t mx, int64_t my
     return ScreenRect(box.left + x - mx, box.top + y - my, box.right + x + mx, box.bottom + y + my);
 }
 
+namespace {
+
+// The steps of a timed scrolling pass this tick skips (it draws one more):
+// the pass of (scrollPos + width) / step steps spread over transitionMs, at
+// least one step a tick, never past the pass's last place.
+int TimedScrollSkip(STATUS* status, int width)
+{
+    if (status->transitionMs <= 0)
+        return 0;
+    const int64_t left = std::max<int64_t>(0, (static_cast<int64_t>(status->scrollPos) + width) / TEXT_SCROLL_STEP);
+    if (status->callsPlanned == 0) {
+        status->phaseStart = status->tickTime;
+        status->callsPlanned = static_cast<uint32_t>(std::min<int64_t>(left + 1, UINT32_MAX));
+        status->callsMade = 0;
+    }
+    const uint64_t elapsed = static_cast<DWORD>(status->tickTime - status->phaseStart);
+    const uint64_t duration = static_cast<uint64_t>(status->transitionMs);
+    const uint64_t made = status->callsMade;
+    const uint64_t target =
+        std::max<uint64_t>(made + 1, elapsed >= duration ? UINT64_MAX : status->callsPlanned * elapsed / duration);
+    const int64_t skip = static_cast<int64_t>(std::min<uint64_t>(target - made - 1, static_cast<uint64_t>(left)));
+    status->callsMade += static_cast<uint32_t>(skip + 1);
+    return static_cast<int>(skip);
+}
+
+}  // namespace
+
 void HandleOnceTextCell(HWND window, HDC dc, STATUS* status, const SCRTEXT* header, HGLOBAL)
 {
     PaletteRealization palette(dc, status->palette, PaletteColours(status->colourBits));
@@ -198,10 +225,22 @@ void HandleOnceTextCell(HWND window, HDC dc, STATUS* status, const SCRTEXT* head
             }
             case TEXT_SCROLL:
             case TEXT_SCROLL_ACROSS: {
+                // A timed pass goes on by as many steps as its time calls
+                // for, drawn once at the last of them; what the skipped
+                // steps would have left behind is cleared.
+                const int skipped = TimedScrollSkip(status, width);
+                status->scrollPos -= skipped * TEXT_SCROLL_STEP;
                 // Drawn where the pass was before this step.
                 OffsetRect(&r, status->scrollPos, 0);
+                if (skipped > 0) {
+                    const RECT left{r.right, r.top, r.right + skipped * TEXT_SCROLL_STEP, r.bottom};
+                    const COLORREF colour = GetBkColor(dc);
+                    GdiObjectGuard<HBRUSH> brush(CreateSolidBrush(colour));
+                    FillRect(dc, &left, brush.get());
+                }
                 status->scrollPos -= TEXT_SCROLL_STEP;
                 if (status->scrollPos < -width) {
+                    status->callsPlanned = 0;
                     status->scrollPos = header->mode == TEXT_SCROLL ? width : std::max(width, status->width);
                     status->activeEffect = EFFECT_IDLE;
                     PostMessageA(window, WM_TIMER, STEP_SLIDEDONE, 0);

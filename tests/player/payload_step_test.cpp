@@ -123,6 +123,32 @@ TEST_F(LoadedShow, FittedPicturesFillTheScreen)
     EXPECT_TRUE(AreaIs(RECT{0, 0, width, height}, RGB(255, 255, 255))) << "covers the screen";
 }
 
+// A timed picture's effects take their time whatever its size: the cycle
+// of a screen-sized picture ends within its two transitions and a few
+// ticks, where the untimed effects take hundreds of ticks.
+TEST_F(LoadedShow, TimedPictureTakesItsTime)
+{
+    for (const int number : {EFFECT_PLUMMET, EFFECT_SANDBLAST, EFFECT_WLEFT, EFFECT_SCRAMBLE}) {
+        SCRIMAG header = ImageHeader(number, number == EFFECT_SCRAMBLE ? EFFECT_TILE : number);
+        header.flags |= IMAG_TIMED;
+        header.transitionMs = 500;
+        ShowWriteImage(&writer, header, Bytes(GrainyPicture(width, height)), true);
+    }
+    Load();
+    clockStep = 41;
+    Start();
+    for (int block = 1; block <= 4; ++block) {
+        SCOPED_TRACE(block);
+        ASSERT_EQ(Current(), block);
+        int ticks = 0;
+        while (Current() == block && ticks < 1000) {
+            Tick(TIMER_CELL);
+            ++ticks;
+        }
+        EXPECT_LE(ticks, 2 * (500 / 41 + 2) + 3);
+    }
+}
+
 // Payloads that pass the loader's checks but not their block's start.
 struct DamageCase {
     const char* name;

@@ -85,6 +85,41 @@ TEST_F(Text, ScrollingStartsAtItsOffsetAndMovesFourPixels)
     }
 }
 
+// A timed pass takes its time whatever the screen's width: ticks of the
+// cell period, as many steps each as the clock calls for, the pass ending
+// within its duration and a tick, on the same place as an untimed pass,
+// with nothing left behind by the steps it skipped.
+TEST_F(Text, TimedPassTakesItsTime)
+{
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        TearDown();
+        SetUp();
+        clockStep = 41;   // the clock moves a cell period a tick
+        SCRTEXT header = Header(mode, 9);
+        header.flags |= TEXT_TIMED;
+        header.transitionMs = 400;
+        AddText(header, "Scroll");
+        Start();
+        steps.clear();
+        const int textWidth = Status().textRect.right;
+        int ticks = 0;
+        while (Posted(STEP_SLIDEDONE) == 0 && ticks < 5000) {
+            Tick(TIMER_CELL);
+            ++ticks;
+        }
+        EXPECT_LE(ticks, 400 / 41 + 2);
+        EXPECT_GE(ticks, 400 / 41 - 1) << "the pass is spread over its time";
+        const int expected = mode == 2 ? textWidth : std::max(textWidth, width);
+        EXPECT_EQ(Status().scrollPos, expected) << "the pass ends where an untimed one ends";
+        // The text has left its area: only paper remains where it scrolled.
+        const STATUS status = Status();
+        RECT area = status.boxRect;
+        OffsetRect(&area, status.x, status.y);
+        EXPECT_TRUE(AreaIs(area, PAPER));
+    }
+}
+
 TEST_F(Text, LaterPassesStartAtTheTextWidthOrTheScreen)
 {
     for (int mode : {2, 3}) {
