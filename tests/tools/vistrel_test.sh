@@ -55,6 +55,7 @@ printf 'declareint(@n)\n:top\ninc(@n)\nif(islessthan(@n,10),:top)\n' >in/script.
 
 cat >in/show.toml <<'TOML'
 [show]
+transition = 2.25
 title = "Every block"
 notice = "Made by the tests."
 background = "#102040"
@@ -125,6 +126,7 @@ done
 grep -q 'picture=800x600x24 jpeg .* fit=fit' out ||
     fail "the JPEG is not stored at its own size for the player to fit ($(grep IMAG out | head -1))"
 grep -q 'picture=300x200x8 in' out || fail "the kept PNG is not an 8-bit DIB at its size"
+grep -q 'transition=2.25 ' out || fail "the show's transition is not its pictures' own: $(grep IMAG out | head -1)"
 grep -q 'format=22050 Hz, 2 channels, 16 bits' out || fail "the wave's format is not kept"
 expect_exit 0 "info --json" "$vistrel" info one.scr --json
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["plays"] and len(d["blocks"]) == 9, d' out ||
@@ -308,6 +310,10 @@ expect_exit 0 "folder info" "$vistrel" info folder.scr
 grep -q 'title="photos"' out || fail "the title is not the folder's name"
 grep -q 'picture=800x600x24 in=Random Effect out=Random Effect .*hold=3' out || fail "folder defaults: $(grep IMAG out | head -1)"
 grep -q 'picture=800x600x24 .* fit=keep' out || fail "--screen sizes pictures for that screen: $(grep IMAG out | head -1)"
+grep -q 'transition=1.5 ' out || fail "folder pictures do not take 1.5 s to come and go: $(grep IMAG out | head -1)"
+expect_exit 0 "folder build with its effects' own pace" "$vistrel" build photos -o paced.scr --player player.scr --transition 0
+expect_exit 0 "its info" "$vistrel" info paced.scr
+grep -q 'transition=0 ' out || fail "--transition 0 does not keep the effects' pace: $(grep IMAG out | head -1)"
 # Without a screen, pictures keep their size (at most 3840 on the long side)
 # and the player fits them to the screen it plays on.
 mkdir wide
@@ -363,6 +369,7 @@ usage_error "fraction of a second" 'not "1.5"' build photos -o x.scr --player pl
 usage_error "seed that is no number" '--order takes a whole number as its seed, not "abc"' build photos -o x.scr --player player.scr --order abc
 usage_error "a seed after --shuffle" '--shuffle takes no seed: the player shuffles every time; --order 7 gives' build photos -o x.scr --player player.scr --shuffle 7
 usage_error "screen of no size" '--screen takes WIDTHxHEIGHT' build photos -o x.scr --player player.scr --screen 0x600
+usage_error "transition that is no number" '--transition takes seconds from 0 to 600, not "soon"' build photos -o x.scr --player player.scr --transition soon
 usage_error "folder option with a manifest" '--hold is for a folder' build in/show.toml -o x.scr --player player.scr --hold 3
 usage_error "a picture to build" 'in/b.png is neither a folder nor a manifest (.toml)' build in/b.png -o x.scr --player player.scr
 usage_error "value missing" '-o needs a value' build photos -o

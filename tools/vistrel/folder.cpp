@@ -73,6 +73,10 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
         block.imag.effectOut = EFFECT_RANDOM;
         block.imag.speed = 60;
         block.imag.holdTime = options.hold;
+        if (options.transitionMs > 0) {
+            block.imag.flags |= IMAG_TIMED;
+            block.imag.transitionMs = options.transitionMs;
+        }
         block.imag.displayTime = 1;
         block.picture.path = file.string();
         block.picture.place = block.place;

@@ -16,6 +16,7 @@ struct FOLDEROPTIONS {
     int width = 0, height = 0;   // a screen to size pictures for; 0: the player fits them
     bool fill = false;
     int hold = 5;
+    int32_t transitionMs = DEFAULT_TRANSITION_MS;   // 0: the effects' own pace
     bool strict = false;   // a picture that cannot be read is an error, not left out
 };
 

@@ -48,7 +48,7 @@ FACT Key(uint32_t tag, const char* key, const void* header, const char* name = n
             const bool quoted = !value.empty() && value.front() == '"';
             if (quoted)
                 value = value.substr(1, value.size() - 2);
-            return FACT{name ? name : key, value, row.kind == KEY_INTEGER};
+            return FACT{name ? name : key, value, row.kind == KEY_INTEGER || row.kind == KEY_SECONDS};
         }
     return FACT{key, "", false};
 }
@@ -79,6 +79,7 @@ FACTS Facts(const BLOCK& b)
         return {{"picture", PictureText(b.payload) + ((b.imag.flags & IMAG_JPEG) ? " jpeg" : "")},
                 Key(TAG_IMAG, "effect_in", &b.imag, "in"),
                 Key(TAG_IMAG, "effect_out", &b.imag, "out"),
+                Key(TAG_IMAG, "transition", &b.imag),
                 Key(TAG_IMAG, "speed", &b.imag),
                 Key(TAG_IMAG, "hold", &b.imag),
                 Key(TAG_IMAG, "display", &b.imag),

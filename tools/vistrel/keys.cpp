@@ -1,5 +1,6 @@
 #include "keys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -65,6 +66,10 @@ constexpr MANIFESTKEY Text(const char* key, size_t offset, size_t size)
 {
     return MANIFESTKEY{key, KEY_TEXT, offset, size, 0, 0, 0, nullptr, 0, nullptr};
 }
+constexpr MANIFESTKEY Seconds(const char* key, size_t offset, uint32_t bit, int64_t highMs)
+{
+    return MANIFESTKEY{key, KEY_SECONDS, offset, 0, 0, highMs, bit, nullptr, 0, nullptr};
+}
 constexpr MANIFESTKEY Special(const char* key)
 {
     return MANIFESTKEY{key, KEY_SPECIAL, 0, 0, 0, 0, 0, nullptr, 0, nullptr};
@@ -83,6 +88,7 @@ const MANIFESTKEY showKeys[] = {
     Integer("created", offsetof(SCRHEAD, created), I32_MIN, I32_MAX),
     Pair("screen_size", offsetof(SCRHEAD, screenWidth), offsetof(SCRHEAD, screenHeight), 0, I32_MAX),
     Flag("shuffle", HEAD_SHUFFLE),
+    Special("transition"),
     Special("preview"),
     Special("screen"),
     Special("fit"),
@@ -101,6 +107,7 @@ const MANIFESTKEY pictureKeys[] = {
     Special("encoding"),
     Special("quality"),
     Special("compress"),
+    Seconds("transition", offsetof(SCRIMAG, transitionMs), IMAG_TIMED, MAX_TRANSITION_MS),
     Named("effect_in", "effect", offsetof(SCRIMAG, effectIn), 0, MAXEFFECT - 1, EFFECTS),
     Named("effect_out", "effect", offsetof(SCRIMAG, effectOut), 0, MAXEFFECT - 1, EFFECTS),
     Integer("speed", offsetof(SCRIMAG, speed), 0, 80),
@@ -120,6 +127,7 @@ const MANIFESTKEY textKeys[] = {
     Colour("colour", offsetof(SCRTEXT, textColour)),
     Colour("background", offsetof(SCRTEXT, backColour)),
     Integer("speed", offsetof(SCRTEXT, speed), 0, 80),
+    Seconds("transition", offsetof(SCRTEXT, transitionMs), TEXT_TIMED, MAX_TRANSITION_MS),
     Integer("display", offsetof(SCRTEXT, displayTime), 0, I32_MAX),
     Named("position", "position", offsetof(SCRTEXT, position), I32_MIN, I32_MAX, POSITIONS),
     Integer("x", offsetof(SCRTEXT, x), I32_MIN, I32_MAX),
@@ -276,6 +284,20 @@ std::string KeyValueText(const MANIFESTKEY& row, const void* header)
     case KEY_TEXT: {
         const char* field = static_cast<const char*>(header) + row.offset;
         return TomlString(Utf8FromShowText(std::string(field, strnlen(field, row.size))));
+    }
+    case KEY_SECONDS: {
+        // Whole milliseconds, as seconds: 1.5, 2, 0.25.
+        const int32_t ms = (flags & row.bit) ? std::max<int32_t>(0, Int(header, row.offset)) : 0;
+        std::string text = std::to_string(ms / 1000);
+        if (ms % 1000) {
+            char fraction[8];
+            std::snprintf(fraction, sizeof fraction, ".%03d", ms % 1000);
+            std::string f = fraction;
+            while (f.back() == '0')
+                f.pop_back();
+            text += f;
+        }
+        return text;
     }
     case KEY_SPECIAL:
         break;

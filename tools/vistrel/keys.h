@@ -22,6 +22,7 @@ enum KeyKind {
     KEY_FLAGSET,    // bits of the flags (`bit` is their mask) by name
     KEY_PAIR,       // two int32 fields, [first, second], each within [low, high]
     KEY_TEXT,       // a text field of `size` bytes, converted to the show's code page
+    KEY_SECONDS,    // seconds, kept as milliseconds in an int32 field within [0, high]; `bit` set when not 0
     KEY_SPECIAL,    // read and written by the reader and the extractor themselves
 };
 

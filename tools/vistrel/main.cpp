@@ -7,6 +7,7 @@
 // Exit codes: 0 success, 1 the input is wrong, 2 usage.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +58,8 @@ const char BUILD_HELP[] =
     "  --screen WxH     fit pictures to this screen when building instead (the old way)\n"
     "  --fill           fill the screen, cutting off what sticks out, instead of fitting\n"
     "  --hold SECONDS   how long each picture stays, in whole seconds (default 5)\n"
+    "  --transition SECONDS  how long a picture takes to come and to go (default 1.5; 0: the\n"
+    "                   effects' own pace, slow on large screens)\n"
     "  --strict         a picture that cannot be read is an error (else it is left out)\n";
 
 const char INFO_HELP[] = "usage: vistrel info FILE.scr [--json]\n";
@@ -112,7 +115,8 @@ int Build(const std::vector<std::string>& args)
     std::vector<std::string> folderOptions;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takesValue = a == "-o" || a == "--player" || a == "--order" || a == "--screen" || a == "--hold";
+        const bool takesValue = a == "-o" || a == "--player" || a == "--order" || a == "--screen" || a == "--hold" ||
+                                a == "--transition";
         if (takesValue && i + 1 >= args.size())
             return Usage("build", a + " needs a value", BUILD_HELP);
         const std::string value = takesValue ? args[++i] : "";
@@ -157,6 +161,18 @@ int Build(const std::vector<std::string>& args)
             folderOptions.push_back(a);
         } else if (a == "--strict") {
             folder.strict = true;
+            folderOptions.push_back(a);
+        } else if (a == "--transition") {
+            char* end = nullptr;
+            errno = 0;
+            const double seconds = value.empty() ? -1 : std::strtod(value.c_str(), &end);
+            if (errno != 0 || end == nullptr || *end != '\0' || !(seconds >= 0) ||
+                seconds * 1000 > MAX_TRANSITION_MS)
+                return Usage("build",
+                             "--transition takes seconds from 0 to " + std::to_string(MAX_TRANSITION_MS / 1000) +
+                                 ", not \"" + value + "\"",
+                             BUILD_HELP);
+            folder.transitionMs = static_cast<int32_t>(std::lround(seconds * 1000));
             folderOptions.push_back(a);
         } else if (a == "--hold") {
             if (!WholeNumber(value, 0, INT32_MAX, &number))

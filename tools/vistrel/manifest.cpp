@@ -1,8 +1,11 @@
 #include "manifest.h"
 
+#include <cmath>
+
 #include <toml++/toml.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -226,10 +229,30 @@ public:
                 std::memcpy(field, text.data(), text.size());
                 break;
             }
+            case KEY_SECONDS: {
+                const int32_t ms = Milliseconds(*node, row.high);
+                SetField(header, row.offset, ms);
+                SetField(header, offsetof(SCRBLOCKHEADER, flags),
+                         static_cast<int32_t>(ms > 0 ? flags | row.bit : flags & ~row.bit));
+                break;
+            }
             case KEY_SPECIAL:
                 break;
             }
         }
+    }
+
+    // Seconds (a whole or a fractional number) as whole milliseconds.
+    int32_t Milliseconds(const toml::node& node, int64_t highMs) const
+    {
+        double seconds = -1;
+        if (const auto* whole = node.as_integer())
+            seconds = static_cast<double>(whole->get());
+        else if (const auto* fraction = node.as_floating_point())
+            seconds = fraction->get();
+        if (!(seconds >= 0 && seconds * 1000 <= static_cast<double>(highMs)))
+            Fail(node, "expected seconds from 0 to " + std::to_string(highMs / 1000));
+        return static_cast<int32_t>(std::lround(seconds * 1000));
     }
 
     // A file named relative to the manifest's folder; it must exist.
@@ -537,6 +560,9 @@ public:
         d.picture.imag.holdTime = 3;
         d.picture.imag.displayTime = 1;
         d.picture.imag.effectIn = d.picture.imag.effectOut = EFFECT_RANDOM;
+        // Transitions in seconds, whatever the screen.
+        d.picture.imag.flags |= IMAG_TIMED;
+        d.picture.imag.transitionMs = DEFAULT_TRANSITION_MS;
         d.text.tag = TAG_TEXT;
         d.text.text.fontHeight = -32;
         d.text.text.textColour = RGB(255, 255, 255);
@@ -552,6 +578,12 @@ public:
             if (!show->is_table())
                 Fail(*show, "expected a table [show]");
             Head(*show->as_table(), &plan, &d.source);
+            // The show's transition is its pictures' own default.
+            if (const toml::node* n = show->as_table()->get("transition")) {
+                const int32_t ms = Milliseconds(*n, MAX_TRANSITION_MS);
+                d.picture.imag.transitionMs = ms;
+                d.picture.imag.flags = ms > 0 ? d.picture.imag.flags | IMAG_TIMED : d.picture.imag.flags & ~IMAG_TIMED;
+            }
         }
         // Transparent pixels show the show's background.
         d.source.background = plan.head.backgroundColour;

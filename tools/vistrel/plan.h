@@ -23,6 +23,9 @@ enum class Fit { Keep, Fit, Fill };
 // whichever of the two takes less room.
 enum class Encoding { Auto, Jpeg, Dib };
 constexpr int DEFAULT_JPEG_QUALITY = 90;
+// How long a picture's effects take, in and out, in the shows the builder
+// makes (0 keeps the effects' own pace).
+constexpr int32_t DEFAULT_TRANSITION_MS = 1500;
 
 // The settings page's preview window, which a preview picture is fitted to.
 constexpr int PREVIEW_WIDTH = 152;
