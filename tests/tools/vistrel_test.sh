@@ -356,6 +356,36 @@ grep -q 'photos/p6-broken.jpg: error: ' err || fail "--strict: $(cat err)"
 [ ! -e strict.scr ] || fail "--strict wrote a saver"
 rm photos/p6-broken.jpg photos/._p1.png photos/.hidden.png
 
+# Captions: a line of text after each picture, then a card of the background
+# that takes picture and caption away; a picture left out takes its caption
+# and card with it. Dates come from EXIF, else from the file's time.
+mkdir captioned
+cp photos/p1.png "captioned/Beach Day.png"
+touch -d '2021-03-04 12:00 UTC' "captioned/Beach Day.png"
+convert -size 64x48 xc:teal captioned/taken.jpg
+python3 - captioned/taken.jpg <<'PY'
+import struct, sys
+# An APP1 segment whose Exif IFD holds DateTimeOriginal.
+date = b"2019:07:14 18:32:10\0"
+ifd0 = struct.pack("<HHHII", 1, 0x8769, 4, 1, 26) + struct.pack("<I", 0)
+exif = struct.pack("<HHHII", 1, 0x9003, 2, len(date), 44) + struct.pack("<I", 0)
+body = b"Exif\0\0" + b"II*\0" + struct.pack("<I", 8) + ifd0 + exif + date
+jpeg = open(sys.argv[1], "rb").read()
+open(sys.argv[1], "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(body) + 2) + body + jpeg[2:])
+PY
+printf '\xff\xd8 not a picture' >captioned/zz-broken.jpg
+expect_exit 0 "captioned by name" "$vistrel" build captioned -o named.scr --player player.scr --captions name
+grep -q '1 of 3 pictures could not be read' err || fail "captions count as pictures left out: $(cat err)"
+expect_exit 0 "its info" "$vistrel" info named.scr
+[ "$(grep -Ec ' (IMAG|TEXT) ' out)" = 6 ] || fail "not a picture, caption and card for each picture read: $(cat out)"
+grep -q 'out=No Clear .*hold=0 ' out || fail "a captioned picture does not stay for its caption: $(grep IMAG out | head -1)"
+grep -q 'TEXT .*mode=line-across .*text="Beach Day"' out || fail "no caption of the file's name: $(grep TEXT out)"
+grep -q 'picture=1x1x24 in=Random Effect out=No Clear .* fit=fill' out || fail "no card that fills the screen: $(cat out)"
+expect_exit 0 "captioned by date" "$vistrel" build captioned -o dated.scr --player player.scr --captions date
+expect_exit 0 "its info" "$vistrel" info dated.scr
+grep -q 'text="2021-03-04"' out || fail "no date from the file's time: $(grep TEXT out)"
+grep -q 'text="2019-07-14"' out || fail "no date from EXIF: $(grep TEXT out)"
+
 # Bad command lines: exit 2, and what was wrong.
 usage_error() {  # usage_error WHAT EXPECTED-MESSAGE ARGS...
     local what=$1 expected=$2
@@ -370,6 +400,8 @@ usage_error "seed that is no number" '--order takes a whole number as its seed, 
 usage_error "a seed after --shuffle" '--shuffle takes no seed: the player shuffles every time; --order 7 gives' build photos -o x.scr --player player.scr --shuffle 7
 usage_error "screen of no size" '--screen takes WIDTHxHEIGHT' build photos -o x.scr --player player.scr --screen 0x600
 usage_error "transition that is no number" '--transition takes seconds from 0 to 600, not "soon"' build photos -o x.scr --player player.scr --transition soon
+usage_error "captions of no kind" '--captions takes name or date, not "when"' build photos -o x.scr --player player.scr --captions when
+usage_error "captions with the player's shuffle" '--shuffle and --captions do not go together' build photos -o x.scr --player player.scr --captions name --shuffle
 usage_error "folder option with a manifest" '--hold is for a folder' build in/show.toml -o x.scr --player player.scr --hold 3
 usage_error "a picture to build" 'in/b.png is neither a folder nor a manifest (.toml)' build in/b.png -o x.scr --player player.scr
 usage_error "value missing" '-o needs a value' build photos -o

@@ -2,19 +2,26 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <ctime>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
 
+#include "codepage.h"
+#include "decode.h"
 #include "deflate.h"
 #include "import.h"
 #include "manifest.h"
 #include "output.h"
 #include "show/limits.h"
 #include "verdict.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,6 +37,30 @@ void Check(const std::string& problem, const std::string& input, const char* adv
         throw BuildError(input + ": error: " + problem + (advice ? std::string("; ") + advice : std::string()));
 }
 
+// A picture's caption in the show's code page: its file's name without the
+// extension, or the date it was taken (its EXIF date, else its file's).
+std::string CaptionText(const BLOCKPLAN& block)
+{
+    const fs::path path = block.captionOf;
+    if (block.caption == Caption::Name)
+        return ShowTextLossy(path.stem().string());
+    std::string date = ProbePicture(block.captionOf).taken;
+    if (date.empty()) {
+        std::error_code error;
+        const auto written = fs::last_write_time(path, error);
+        if (error)
+            throw ImportError(block.captionOf, "cannot read its time: " + error.message());
+        const auto when = std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            written - fs::file_time_type::clock::now() + std::chrono::system_clock::now()));
+        std::tm day{};
+        gmtime_r(&when, &day);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+        date = text;
+    }
+    return date;
+}
+
 // The bytes of one block as it is stored, made from its plan.
 ShowBytes BlockBytes(const BLOCKPLAN& block)
 {
@@ -38,6 +69,15 @@ ShowBytes BlockBytes(const BLOCKPLAN& block)
     writer.compress = Deflate;
     switch (block.tag) {
     case TAG_IMAG: {
+        if (block.card) {
+            // One pixel of the background, filling whatever screen it plays on.
+            SCRIMAG header = block.imag;
+            header.flags = (header.flags & ~(IMAG_JPEG | IMAG_FIT)) | IMAG_FILL;
+            const COLORREF colour = block.picture.background;
+            ShowWriteImage(&writer, header, ShowPaintDib(1, 1, nullptr, 24, [colour](int, int) { return colour; }),
+                           false);
+            break;
+        }
         const PICTUREPAYLOAD picture = ImportPictureBlock(block.picture, [](const ShowBytes& dib) {
             ShowBytes stream;
             return Deflate(dib, &stream) ? stream.size() : dib.size();
@@ -57,7 +97,7 @@ ShowBytes BlockBytes(const BLOCKPLAN& block)
         break;
     }
     case TAG_TEXT:
-        ShowWriteText(&writer, block.text, block.content);
+        ShowWriteText(&writer, block.text, block.caption == Caption::None ? block.content : CaptionText(block));
         break;
     case TAG_SOND: {
         SCRSOND header = block.sond;
@@ -248,7 +288,9 @@ std::vector<std::string> BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& opt
                 written = index + 1;
             }
             changed.notify_all();
-            if (!skipped[index].empty())
+            // A caption and a card go with their picture.
+            const int with = plan.blocks[index].skipWith;
+            if (!skipped[index].empty() || (with >= 0 && !skipped[static_cast<size_t>(with)].empty()))
                 continue;
             showBytes += bytes.size();
             if (showBytes + ENDB_HEADER_SIZE > SHOW_MAX_BYTES) {
@@ -267,10 +309,15 @@ std::vector<std::string> BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& opt
     if (failure)
         std::rethrow_exception(failure);
     std::vector<std::string> left;
-    for (const std::string& text : skipped)
-        if (!text.empty())
-            left.push_back(text);
-    if (count > 0 && left.size() == count)
+    size_t own = 0;
+    for (size_t index = 0; index < count; ++index) {
+        if (plan.blocks[index].skipWith >= 0)
+            continue;
+        ++own;
+        if (!skipped[index].empty())
+            left.push_back(skipped[index]);
+    }
+    if (own > 0 && left.size() == own)
         throw BuildError(options.output + ": error: not one picture could be read; the first: " + left.front());
     const SCRENDB trailer = ShowTrailer(showBytes, head.bytes.data());
     out.write(reinterpret_cast<const char*>(&trailer), sizeof trailer);

@@ -15,3 +15,7 @@ std::string Utf8FromShowText(const std::string& bytes);
 // holds a character the code page lacks; then `badAt` is the offset of the
 // first such byte in `text` and `reason` says what is wrong.
 bool ShowTextFromUtf8(const std::string& text, std::string* bytes, size_t* badAt, std::string* reason);
+
+// UTF-8 text as Windows-1252 bytes, each character the code page lacks (and
+// each byte that is not UTF-8) as '?': for names that come from files.
+std::string ShowTextLossy(std::string utf8);

@@ -26,6 +26,7 @@ struct PICTUREINFO {
     bool jpeg = false;           // a JPEG
     bool turned = false;         // its orientation turns or mirrors it
     bool plain = false;          // 8-bit RGB or grey, which every decoder reads
+    std::string taken;           // the date its EXIF says it was taken, YYYY-MM-DD; empty when none
 };
 
 // Top-down rows of red, green, blue (or red, green, blue, alpha) bytes.

@@ -3,6 +3,7 @@
 // what libvips says goes out as the tool's own words.
 #include <vips/vips8>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -135,6 +136,17 @@ PICTUREINFO ProbePicture(const std::string& path)
         info.gif = strcasestr(loader, "gif") != nullptr;
         info.jpeg = strcasestr(loader, "jpeg") != nullptr;
         info.turned = header.get_typeof(VIPS_META_ORIENTATION) && header.get_int(VIPS_META_ORIENTATION) > 1;
+        // "2019:07:14 18:32:10 (2019:07:14 18:32:10, ASCII, 20 components, 20 bytes)"
+        for (const char* field : {"exif-ifd2-DateTimeOriginal", "exif-ifd0-DateTime"}) {
+            if (!info.taken.empty() || !header.get_typeof(field))
+                continue;
+            const std::string value = header.get_string(field);
+            bool date = value.size() >= 10 && value[4] == ':' && value[7] == ':' && value.compare(0, 4, "0000") != 0;
+            for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
+                date = date && std::isdigit(static_cast<unsigned char>(value[static_cast<size_t>(i)]));
+            if (date)
+                info.taken = value.substr(0, 4) + "-" + value.substr(5, 2) + "-" + value.substr(8, 2);
+        }
         info.plain = header.format() == VIPS_FORMAT_UCHAR &&
                      ((header.bands() == 3 && header.interpretation() == VIPS_INTERPRETATION_sRGB) ||
                       (header.bands() == 1 && header.interpretation() == VIPS_INTERPRETATION_B_W));

@@ -18,6 +18,7 @@ struct FOLDEROPTIONS {
     int hold = 5;
     int32_t transitionMs = DEFAULT_TRANSITION_MS;   // 0: the effects' own pace
     bool strict = false;   // a picture that cannot be read is an error, not left out
+    Caption captions = Caption::None;
 };
 
 // Hidden files and the "._" files macOS leaves beside copied files are not

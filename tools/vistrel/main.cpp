@@ -60,6 +60,8 @@ const char BUILD_HELP[] =
     "  --hold SECONDS   how long each picture stays, in whole seconds (default 5)\n"
     "  --transition SECONDS  how long a picture takes to come and to go (default 1.5; 0: the\n"
     "                   effects' own pace, slow on large screens)\n"
+    "  --captions name|date  a line at the bottom of each picture: its file's name, or the date\n"
+    "                   it was taken (its EXIF date, else its file's)\n"
     "  --strict         a picture that cannot be read is an error (else it is left out)\n";
 
 const char INFO_HELP[] = "usage: vistrel info FILE.scr [--json]\n";
@@ -116,7 +118,7 @@ int Build(const std::vector<std::string>& args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool takesValue = a == "-o" || a == "--player" || a == "--order" || a == "--screen" || a == "--hold" ||
-                                a == "--transition";
+                                a == "--transition" || a == "--captions";
         if (takesValue && i + 1 >= args.size())
             return Usage("build", a + " needs a value", BUILD_HELP);
         const std::string value = takesValue ? args[++i] : "";
@@ -174,6 +176,14 @@ int Build(const std::vector<std::string>& args)
                              BUILD_HELP);
             folder.transitionMs = static_cast<int32_t>(std::lround(seconds * 1000));
             folderOptions.push_back(a);
+        } else if (a == "--captions") {
+            if (value == "name")
+                folder.captions = Caption::Name;
+            else if (value == "date")
+                folder.captions = Caption::Date;
+            else
+                return Usage("build", "--captions takes name or date, not \"" + value + "\"", BUILD_HELP);
+            folderOptions.push_back(a);
         } else if (a == "--hold") {
             if (!WholeNumber(value, 0, INT32_MAX, &number))
                 return Usage("build", "--hold takes whole seconds, 0 or more, not \"" + value + "\"", BUILD_HELP);
@@ -195,6 +205,10 @@ int Build(const std::vector<std::string>& args)
     const bool isFolder = fs::is_directory(input, ignored);
     if (!isFolder && strcasecmp(fs::path(input).extension().string().c_str(), ".toml") != 0)
         return Usage("build", input + " is neither a folder nor a manifest (.toml)", BUILD_HELP);
+    // The player shuffles runs of pictures, and a caption ends each run.
+    if (folder.playerShuffles && folder.captions != Caption::None)
+        return Usage("build", "--shuffle and --captions do not go together; --order SEED shuffles captioned pictures",
+                     BUILD_HELP);
     if (!isFolder && !folderOptions.empty())
         return Usage("build", folderOptions.front() + " is for a folder; a manifest says it in its blocks",
                      BUILD_HELP);
@@ -223,8 +237,10 @@ int Build(const std::vector<std::string>& args)
         const std::vector<std::string> left = BuildShow(plan, options);
         for (const std::string& warning : left)
             std::cerr << "vistrel: warning: left out " << warning << "\n";
+        const auto pictures = std::count_if(plan.blocks.begin(), plan.blocks.end(),
+                                            [](const BLOCKPLAN& block) { return block.skipWith < 0; });
         if (!left.empty())
-            std::cerr << "vistrel: warning: " << left.size() << " of " << plan.blocks.size()
+            std::cerr << "vistrel: warning: " << left.size() << " of " << pictures
                       << " pictures could not be read and were left out (--strict makes that an error)\n";
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -16,6 +16,10 @@ struct PLACE {
     std::string Text() const;
 };
 
+// What a folder show's captions say: nothing, each picture's file name, or
+// the date it was taken (its EXIF date, else its file's time).
+enum class Caption { None, Name, Date };
+
 // How a picture is sized for the target screen.
 enum class Fit { Keep, Fit, Fill };
 // How a picture block stores its picture: as a JPEG stream or a packed DIB;
@@ -86,6 +90,16 @@ struct BLOCKPLAN {
     std::string gif;                           // ANIM from an animated GIF
     int32_t animWidth = 0, animHeight = 0;
     uint32_t loopCount = 0;
+    // TEXT: the caption of a picture, made from its file when the block is
+    // built (its name, or the date it was taken).
+    Caption caption = Caption::None;
+    std::string captionOf;
+    // IMAG: a card of the picture's background colour, filling the screen,
+    // that a captioned picture leaves by.
+    bool card = false;
+    // Left out with the block at this index when that one cannot be read
+    // (a picture's caption and card); -1 for none.
+    int skipWith = -1;
 
     // The header record of the block's own type.
     void* Header()
