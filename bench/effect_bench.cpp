@@ -62,6 +62,53 @@ Phase RunPhase(EFFECTOPERATION op, STATUS* status)
 
 std::string Ticks(const Phase& p) { return std::to_string(p.ticks) + (p.complete ? "" : "+"); }
 
+// One timed slide through the phase machine, each tick stamped with the
+// real clock as the player's cell timer stamps it: how long its appear and
+// its leave took, in ticks and in seconds, and the mean and longest tick.
+struct TimedRun {
+    int ticks[2] = {};
+    double seconds[2] = {}, mean[2] = {}, worst[2] = {};
+    bool complete = false;
+};
+
+TimedRun RunTimed(HDC dc, HGLOBAL picture, HBRUSH brush, int number, int32_t transitionMs)
+{
+    STATUS status{};
+    InitImageStatus(&status, picture, number, number, 40, 0, brush);
+    status.transitionMs = transitionMs;
+    TimedRun run;
+    double busy[2] = {}, begun[2] = {};
+    const double start = Now();
+    while (Now() - start < 4.0 * transitionMs / 1000 + 2) {
+        const int16_t before = status.phase;
+        const int which = before == PHASE_APPEAR ? 0 : before == PHASE_DISAPPEAR ? 1 : -1;
+        const double tick = Now();
+        status.tickTime = static_cast<DWORD>(1000 * tick);
+        HandleOnceCell(nullptr, dc, &status);
+        GdiFlush();
+        const double ms = 1000.0 * (Now() - tick);
+        if (which >= 0) {
+            if (run.ticks[which]++ == 0)
+                begun[which] = tick;
+            busy[which] += ms;
+            run.worst[which] = std::max(run.worst[which], ms);
+            if (status.phase != before)
+                run.seconds[which] = Now() - begun[which];
+        }
+        if (before == PHASE_DISAPPEAR && status.phase == PHASE_SETUP) {
+            run.complete = true;
+            break;
+        }
+        // The player's cell timer comes again no sooner than a few ms later.
+        Sleep(1);
+    }
+    for (int i = 0; i < 2; ++i)
+        run.mean[i] = run.ticks[i] ? busy[i] / run.ticks[i] : 0;
+    EndStatusCycle(&status);
+    DestroyStatus(&status);
+    return run;
+}
+
 }  // namespace
 
 int main()
@@ -125,6 +172,39 @@ int main()
         MovableFree(picture);
     }
     std::printf("(ticks with + were stopped after 1.5 s; setup 1 converts the picture, setup 2 is a later cycle of "
-                "the same block)\n");
+                "the same block)\n\n");
+
+    // Timed slides: each effect in and out with a transition of 1.5 s.
+    constexpr int32_t TRANSITION_MS = 1500;
+    std::printf("timed, %d ms a transition\n%-20s %-10s %9s %7s %9s %9s %9s %7s %9s %9s %9s\n", TRANSITION_MS,
+                "effect", "size", "appear s", "ticks", "mean ms", "worst ms", "leave s", "ticks", "mean ms",
+                "worst ms", "BitBlt ms");
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        if (w < 1920)
+            continue;
+        HGLOBAL picture = Picture(w, h);
+        TestCanvas target(w, h, RGB(0, 0, 0));
+        HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
+        double blit;
+        {
+            GlobalLockGuard<BITMAPINFOHEADER> dib(picture);
+            blit = PerCall([&] {
+                SetDIBitsToDevice(target.dc, 0, 0, w, h, 0, 0, 0, h, DibPixels(dib.get()),
+                                  reinterpret_cast<BITMAPINFO*>(dib.get()), DIB_RGB_COLORS);
+            });
+        }
+        for (int number = 0; number < MAXEFFECT; ++number) {
+            if (number == EFFECT_RANDOM)
+                continue;
+            const TimedRun run = RunTimed(target.dc, picture, brush, number, TRANSITION_MS);
+            std::printf("%-20s %4dx%-5d %9.2f %7d %9.2f %9.2f %9.2f %7d %9.2f %9.2f %9.3f  %s\n", effect[number].name, w,
+                        h, run.seconds[0], run.ticks[0], run.mean[0], run.worst[0], run.seconds[1], run.ticks[1],
+                        run.mean[1], run.worst[1], blit, run.complete ? "" : "did not complete");
+        }
+        DeleteObject(brush);
+        MovableFree(picture);
+    }
+    std::printf("(BitBlt ms here: the whole picture put on the target once, the least a tick that shows it does)\n");
     return 0;
 }
