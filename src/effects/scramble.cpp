@@ -278,21 +278,30 @@ int16_t AppearScramble(STATUS* status)
         }
     }
     // One pass of neighbour swaps towards descending order, the passes
-    // alternating direction from call to call.
+    // alternating direction from call to call. A pass leaves everything
+    // beyond its last swap in its final place, so the next one stops there:
+    // the same swaps as passes over the whole order, in half the time.
     bool swapped = false;
+    const uint32_t lo = std::min(table->sortedFront, N - 1), hi = N - 1 - std::min(table->sortedBack, N - 1);
     if (scramble.D) {
-        for (uint32_t i = 0; i + 1 < N; ++i)
+        uint32_t last = lo;
+        for (uint32_t i = lo; i < hi; ++i)
             if (order[i] < order[i + 1]) {
                 std::swap(order[i], order[i + 1]);
                 swapped = true;
+                last = i;
             }
+        table->sortedBack = N - 1 - last;
         scramble.D = 0;
     } else {
-        for (uint32_t i = N - 1; i >= 1 && i < N; --i)
+        uint32_t last = hi;
+        for (uint32_t i = hi; i > lo; --i)
             if (order[i - 1] < order[i]) {
                 std::swap(order[i - 1], order[i]);
                 swapped = true;
+                last = i;
             }
+        table->sortedFront = last;
         scramble.D = 1;
     }
     if (!swapped) {
@@ -321,13 +330,13 @@ int16_t CloseScramble(STATUS* status)
     return EFFECT_DONE;
 }
 
-// A sorting pass a call; a random order takes about as many passes as it
-// has blocks. The picture leaves at once.
+// A sorting pass a call; a random order of N blocks takes N / 2 passes
+// and one, give or take a few. The picture leaves at once.
 uint32_t CallsScramble(const STATUS* status, bool appear)
 {
     if (!appear)
         return 1;
     const uint64_t W = SlideWidth(status), H = SlideHeight(status);
     const uint64_t B = W * H < 65535 ? 8 : 16;
-    return CallsFor(((W + B - 1) / B) * ((H + B - 1) / B), 1);
+    return CallsFor(((W + B - 1) / B) * ((H + B - 1) / B), 2) + 1;
 }

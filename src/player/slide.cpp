@@ -29,8 +29,7 @@ void PostSlideDone(HWND window) { PostMessageA(window, WM_TIMER, STEP_SLIDEDONE,
 // One tick of a timed appear or disappear: as many calls of the effect's
 // operation as the time since the phase began calls for, spread evenly over
 // transitionMs by the calls the phase takes untimed, composed in memory;
-// when the time is up, the calls that are left. Every tick makes at least
-// one call.
+// when the time is up, the calls that are left.
 int16_t TimedCalls(STATUS* status, bool appear)
 {
     const EFFECT& running = effect[appear ? status->effectIn : status->effectOut];
@@ -48,12 +47,13 @@ int16_t TimedCalls(STATUS* status, bool appear)
     const uint64_t elapsed = static_cast<DWORD>(status->tickTime - status->phaseStart);
     const uint64_t duration = static_cast<uint64_t>(status->transitionMs);
     const bool timeUp = elapsed >= duration;
-    // Up to where the time has come; one call a tick when the phase takes
-    // more calls than it said.
-    uint64_t target = timeUp ? UINT64_MAX : planned * elapsed / duration;
-    target = std::max(target, made + 1);
-    if (!timeUp && target > planned)
-        target = made + 1;
+    // Call k of the phase's calls comes when (k - 1) / planned of the time
+    // has gone: a tick that comes sooner makes none, so frequent ticks do
+    // not hurry the effect. One call a tick when the phase takes more calls
+    // than it said.
+    uint64_t target = timeUp ? UINT64_MAX : made >= planned ? made + 1 : planned * elapsed / duration + 1;
+    if (target <= made)
+        return 0;
     // What one tick makes at most, even when the time is up: the rest goes
     // on at the next.
     const uint64_t most = planned * 4 + 64;

@@ -69,7 +69,7 @@ public:
         }
     }
 
-    RUN Run(int in, int out, int32_t transitionMs, int limit)
+    RUN Run(int in, int out, int32_t transitionMs, int limit, DWORD tickMs = TICK_MS)
     {
         status_.effectIn = in;
         status_.effectOut = out;
@@ -78,7 +78,7 @@ public:
         DWORD now = 1000;
         for (int tick = 0; tick < limit; ++tick) {
             status_.tickTime = now;
-            now += TICK_MS;
+            now += tickMs;
             const int16_t before = status_.phase;
             HandleOnceCell(nullptr, canvas_.dc, &status_);
             if (before == PHASE_APPEAR)
@@ -149,6 +149,35 @@ TEST(TimedSlides, EndOnTheUntimedPixels)
                 EXPECT_LE(timed.appearTicks, bound);
                 EXPECT_LE(timed.disappearTicks, bound);
             }
+}
+
+// Ticks that come far more often than the calls need (a short cell period)
+// do not hurry the effect: an effect of n calls spends at least (n - 1) / n
+// of the duration on its appear.
+TEST(TimedSlides, FrequentTicksDoNotHurryThem)
+{
+    constexpr int32_t DURATION = 400;
+    constexpr DWORD TICK = 2;
+    for (int number = 0; number < MAXEFFECT; ++number) {
+        if (number == EFFECT_RANDOM)
+            continue;
+        SCOPED_TRACE(EFFECT_NAMES[number]);
+        TestCanvas untimedCanvas(160, 60, BACKGROUND), timedCanvas(160, 60, BACKGROUND);
+        std::srand(7);
+        const RUN untimed = Slide(untimedCanvas, 9, 5, 97, 17).Run(number, number, 0, 20000);
+        std::srand(7);
+        const RUN timed = Slide(timedCanvas, 9, 5, 97, 17).Run(number, number, DURATION, 20000, TICK);
+        ASSERT_EQ(timed.completed, untimed.completed);
+        const int calls = untimed.appearTicks;
+        if (calls < 4)
+            continue;
+        // Chaos and Order's passes depend on its random order: it is paced
+        // by their expected number, which a small picture may miss by some.
+        const int64_t least = number == EFFECT_SCRAMBLE ? DURATION * 3 / 4 : int64_t{DURATION} * (calls - 1) / calls;
+        EXPECT_GE(static_cast<int64_t>(timed.appearTicks) * TICK, least)
+            << "an appear of " << calls << " calls ended after " << timed.appearTicks << " ticks";
+        EXPECT_LE(static_cast<int64_t>(timed.appearTicks) * TICK, DURATION + TICK);
+    }
 }
 
 bool ShowsPicture(const TestCanvas& canvas, int ox, int oy, int w, int h, int* wrongRows)
