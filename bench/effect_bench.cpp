@@ -71,10 +71,11 @@ struct TimedRun {
     bool complete = false;
 };
 
-TimedRun RunTimed(HDC dc, HGLOBAL picture, HBRUSH brush, int number, int32_t transitionMs)
+TimedRun RunTimed(HDC dc, HGLOBAL picture, HBRUSH brush, int number, int32_t transitionMs, int speed)
 {
     STATUS status{};
-    InitImageStatus(&status, picture, number, number, 40, 0, brush);
+    InitImageStatus(&status, picture, number, number, speed, 0, brush);
+    const double period = (81 - speed) / 1000.0;
     status.transitionMs = transitionMs;
     TimedRun run;
     double busy[2] = {}, begun[2] = {};
@@ -99,8 +100,10 @@ TimedRun RunTimed(HDC dc, HGLOBAL picture, HBRUSH brush, int number, int32_t tra
             run.complete = true;
             break;
         }
-        // The player's cell timer comes again no sooner than a few ms later.
-        Sleep(1);
+        // The cell timer comes again a period after this tick came, or at
+        // once when the tick took longer.
+        while (Now() < tick + period)
+            Sleep(1);
     }
     for (int i = 0; i < 2; ++i)
         run.mean[i] = run.ticks[i] ? busy[i] / run.ticks[i] : 0;
@@ -175,8 +178,10 @@ int main()
                 "the same block)\n\n");
 
     // Timed slides: each effect in and out with a transition of 1.5 s.
+    // At the builder's speed of 60: a cell tick every 21 ms.
     constexpr int32_t TRANSITION_MS = 1500;
-    std::printf("timed, %d ms a transition\n%-20s %-10s %9s %7s %9s %9s %9s %7s %9s %9s %9s\n", TRANSITION_MS,
+    constexpr int SPEED = 60;
+    std::printf("timed, %d ms a transition, a tick every %d ms\n%-20s %-10s %9s %7s %9s %9s %9s %7s %9s %9s %9s\n", TRANSITION_MS, 81 - SPEED,
                 "effect", "size", "appear s", "ticks", "mean ms", "worst ms", "leave s", "ticks", "mean ms",
                 "worst ms", "BitBlt ms");
     for (const auto& size : sizes) {
@@ -197,7 +202,7 @@ int main()
         for (int number = 0; number < MAXEFFECT; ++number) {
             if (number == EFFECT_RANDOM)
                 continue;
-            const TimedRun run = RunTimed(target.dc, picture, brush, number, TRANSITION_MS);
+            const TimedRun run = RunTimed(target.dc, picture, brush, number, TRANSITION_MS, SPEED);
             std::printf("%-20s %4dx%-5d %9.2f %7d %9.2f %9.2f %9.2f %7d %9.2f %9.2f %9.3f  %s\n", effect[number].name, w,
                         h, run.seconds[0], run.ticks[0], run.mean[0], run.worst[0], run.seconds[1], run.ticks[1],
                         run.mean[1], run.worst[1], blit, run.complete ? "" : "did not complete");

@@ -212,6 +212,12 @@ BANDS* CanvasBands(const STATUS* status)
     return c && status->dc == c->canvas.dc ? c->bands : nullptr;
 }
 
+bool CanvasTakesPixels(const STATUS* status)
+{
+    const TIMEDCANVAS* c = Canvas(status);
+    return c != nullptr && c->picture.bits != nullptr && status->dc == c->canvas.dc;
+}
+
 bool CanvasPutPixel(const STATUS* status, int x, int y, int toX, int toY)
 {
     TIMEDCANVAS* c = Canvas(status);

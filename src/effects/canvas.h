@@ -42,3 +42,6 @@ BANDS* CanvasBands(const STATUS* status);
 // coordinates). False when there is no canvas for it: the caller draws.
 bool CanvasPutPixel(const STATUS* status, int x, int y, int toX, int toY);
 bool CanvasSetPixel(const STATUS* status, int x, int y, COLORREF colour);
+// True when the two above write into memory: a caller of thousands of them
+// then needs no device context of its own.
+bool CanvasTakesPixels(const STATUS* status);

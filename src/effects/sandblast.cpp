@@ -1,7 +1,9 @@
 // "Sandstorm": the picture appears, and leaves, pixel by pixel in random
 // order, 1024 pixels a tick.
 #include <cstdlib>
+#include <optional>
 
+#include "effects/canvas.h"
 #include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
@@ -33,15 +35,24 @@ int16_t AppearSandblast(STATUS* status)
         sand.N = 0;
         return EFFECT_DONE;
     }
-    PictureFrame frame(status);
-    PictureSource source(status);
-    if (!source)
-        return EFFECT_ABORT;
     auto* table = static_cast<int32_t*>(status->workA);
-    for (int k = 0; k < PIXELS_PER_CALL && sand.N > 0; ++k) {
-        const uint32_t i = RandomPixel();
-        source.Put(table[2 * i], table[2 * i + 1], 1, 1, table[2 * i], table[2 * i + 1]);
-        RemovePair(table, &sand.N, i);
+    if (CanvasTakesPixels(status)) {
+        // A timed tick makes hundreds of these calls: straight into memory.
+        for (int k = 0; k < PIXELS_PER_CALL && sand.N > 0; ++k) {
+            const uint32_t i = RandomPixel();
+            CanvasPutPixel(status, table[2 * i], table[2 * i + 1], table[2 * i], table[2 * i + 1]);
+            RemovePair(table, &sand.N, i);
+        }
+    } else {
+        PictureFrame frame(status);
+        PictureSource source(status);
+        if (!source)
+            return EFFECT_ABORT;
+        for (int k = 0; k < PIXELS_PER_CALL && sand.N > 0; ++k) {
+            const uint32_t i = RandomPixel();
+            source.Put(table[2 * i], table[2 * i + 1], 1, 1, table[2 * i], table[2 * i + 1]);
+            RemovePair(table, &sand.N, i);
+        }
     }
     if (sand.N == 0) {
         FreeTable(&status->workA);
@@ -58,7 +69,10 @@ int16_t DisappearSandblast(STATUS* status)
     GetObjectA(status->backgroundBrush, sizeof brush, &brush);
     if (const int16_t failed = TableForLeaving(status, &sand, PIXELS, true))
         return failed;
-    PictureFrame frame(status);
+    // Into memory on a timed tick, which needs no frame on the screen.
+    std::optional<PictureFrame> frame;
+    if (!CanvasTakesPixels(status))
+        frame.emplace(status);
     auto* table = static_cast<int32_t*>(status->workA);
     for (int k = 0; k < PIXELS_PER_CALL && sand.N > 0; ++k) {
         const uint32_t i = RandomPixel();
