@@ -114,14 +114,18 @@ TimedRun RunTimed(HDC dc, HGLOBAL picture, HBRUSH brush, int number, int32_t tra
 
 }  // namespace
 
-int main()
+// effect_bench [timed]: both tables, or the timed one only.
+int main(int argc, char** argv)
 {
+    const bool timedOnly = argc > 1 && std::strcmp(argv[1], "timed") == 0;
     const int sizes[][2] = {{800, 600}, {1920, 1080}, {3840, 2160}};
     // The shortest cell period: speed 80 gives a tick every millisecond.
     const double shortestPeriod = 1.0;
     std::printf("%-20s %-10s %8s %8s %10s %8s %7s %10s %8s %7s %9s  %s\n", "effect", "size", "setup 1", "setup 2",
                 "appear ms", "worst", "ticks", "leave ms", "worst", "ticks", "BitBlt ms", "note");
     for (const auto& size : sizes) {
+        if (timedOnly)
+            break;
         const int w = size[0], h = size[1];
         HGLOBAL picture = Picture(w, h);
         // A target of the screen's format: a 32-bit DIB section.
