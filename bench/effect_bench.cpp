@@ -121,7 +121,8 @@ int main(int argc, char** argv)
     const int sizes[][2] = {{800, 600}, {1920, 1080}, {3840, 2160}};
     // The shortest cell period: speed 80 gives a tick every millisecond.
     const double shortestPeriod = 1.0;
-    std::printf("%-20s %-10s %8s %8s %10s %8s %7s %10s %8s %7s %9s  %s\n", "effect", "size", "setup 1", "setup 2",
+    if (!timedOnly)
+        std::printf("%-20s %-10s %8s %8s %10s %8s %7s %10s %8s %7s %9s  %s\n", "effect", "size", "setup 1", "setup 2",
                 "appear ms", "worst", "ticks", "leave ms", "worst", "ticks", "BitBlt ms", "note");
     for (const auto& size : sizes) {
         if (timedOnly)
@@ -178,7 +179,8 @@ int main(int argc, char** argv)
         DeleteObject(brush);
         MovableFree(picture);
     }
-    std::printf("(ticks with + were stopped after 1.5 s; setup 1 converts the picture, setup 2 is a later cycle of "
+    if (!timedOnly)
+        std::printf("(ticks with + were stopped after 1.5 s; setup 1 converts the picture, setup 2 is a later cycle of "
                 "the same block)\n\n");
 
     // Timed slides: each effect in and out with a transition of 1.5 s.

@@ -45,16 +45,30 @@ int16_t StandardClose(STATUS* status)
     return EFFECT_DONE;
 }
 
-PictureFrame::PictureFrame(const STATUS* status) : dc_(status->dc)
+// A timed tick that records its steps in a map or writes pixels into
+// memory draws nothing through a device context: the frame, source and
+// fill of each of its thousands of calls make none.
+bool DrawsInMemory(const STATUS* status) { return CanvasBands(status) != nullptr || CanvasTakesPixels(status); }
+
+PictureFrame::PictureFrame(const STATUS* status) : dc_(DrawsInMemory(status) ? nullptr : status->dc)
 {
+    if (dc_ == nullptr)
+        return;
     SaveDC(dc_);
     SetWindowOrgEx(dc_, -status->x, -status->y, nullptr);
 }
 
-PictureFrame::~PictureFrame() { RestoreDC(dc_, -1); }
+PictureFrame::~PictureFrame()
+{
+    if (dc_)
+        RestoreDC(dc_, -1);
+}
 
 PictureSource::PictureSource(const STATUS* status)
-    : status_(status), target_(status->dc), dc_(CreateCompatibleDC(status->dc))
+    : status_(status),
+      target_(status->dc),
+      memory_(DrawsInMemory(status)),
+      dc_(memory_ ? nullptr : CreateCompatibleDC(status->dc))
 {
     if (dc_ && status->bitmap) {
         HGDIOBJ previous = SelectObject(dc_, status->bitmap);
@@ -83,19 +97,31 @@ void PictureSource::Put(int x, int y, int w, int h, int toX, int toY) const
         return;
     if (status_->quietCall)
         return;
+    // Anything else a tick in memory puts goes through a DC after all.
+    if (dc_ == nullptr && memory_) {
+        dc_ = CreateCompatibleDC(target_);
+        if (dc_ && status_->bitmap) {
+            HGDIOBJ previous = SelectObject(dc_, status_->bitmap);
+            if (previous && previous != HGDI_ERROR)
+                previous_ = previous;
+        }
+    }
     BitBlt(target_, toX, toY, w, h, dc_, x, y, SRCCOPY);
 }
 
 BackgroundFill::BackgroundFill(const STATUS* status)
     : status_(status),
       dc_(status->dc),
-      previousBrush_(SelectObject(dc_, status->backgroundBrush)),
-      previousPen_(SelectObject(dc_, GetStockObject(NULL_PEN)))
+      memory_(CanvasBands(status) != nullptr),
+      previousBrush_(memory_ ? nullptr : SelectObject(dc_, status->backgroundBrush)),
+      previousPen_(memory_ ? nullptr : SelectObject(dc_, GetStockObject(NULL_PEN)))
 {
 }
 
 BackgroundFill::~BackgroundFill()
 {
+    if (memory_)
+        return;
     SelectObject(dc_, previousPen_);
     SelectObject(dc_, previousBrush_);
 }

@@ -64,16 +64,16 @@ public:
     PictureSource& operator=(const PictureSource&) = delete;
     // False when the DC cannot be made or the bitmap not selected: the
     // operation then returns EFFECT_ABORT.
-    explicit operator bool() const { return previous_ != nullptr; }
-    HDC dc() const { return dc_; }
+    explicit operator bool() const { return memory_ || previous_ != nullptr; }
     // put (x, y, w x h) -> (toX, toY), from the picture.
     void Put(int x, int y, int w, int h, int toX, int toY) const;
 
 private:
     const STATUS* status_;
     HDC target_;
-    HDC dc_;
-    HGDIOBJ previous_ = nullptr;
+    bool memory_;   // a timed tick's calls that draw into memory: a DC only when one is needed
+    mutable HDC dc_;
+    mutable HGDIOBJ previous_ = nullptr;
 };
 
 // Background fill: the show's brush with the null pen, so that
@@ -89,6 +89,7 @@ public:
 private:
     const STATUS* status_;
     HDC dc_;
+    bool memory_;   // a timed tick's calls that go to the map: nothing selected
     HGDIOBJ previousBrush_;
     HGDIOBJ previousPen_;
 };
