@@ -3,27 +3,11 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <utility>
+
+#include "platform/com_guard.h"
+
 namespace {
-
-// A COM interface released when it goes.
-template <typename T>
-class ComGuard {
-public:
-    ComGuard() = default;
-    ~ComGuard()
-    {
-        if (p_)
-            p_->Release();
-    }
-    ComGuard(const ComGuard&) = delete;
-    ComGuard& operator=(const ComGuard&) = delete;
-    T** out() { return &p_; }
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
 
 // The factory, made once on the saver's thread.
 IWICImagingFactory* Factory()

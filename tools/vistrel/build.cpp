@@ -43,7 +43,7 @@ std::string CaptionText(const BLOCKPLAN& block)
 {
     const fs::path path = block.captionOf;
     if (block.caption == Caption::Name)
-        return ShowTextLossy(path.stem().string());
+        return ShowTextLossy(path.stem().u8string());
     std::string date = ProbePicture(block.captionOf).taken;
     if (date.empty()) {
         std::error_code error;
@@ -52,10 +52,13 @@ std::string CaptionText(const BLOCKPLAN& block)
             throw ImportError(block.captionOf, "cannot read its time: " + error.message());
         const auto when = std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
             written - fs::file_time_type::clock::now() + std::chrono::system_clock::now()));
-        std::tm day{};
-        gmtime_r(&when, &day);
-        char text[16];
-        std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+        // gmtime's result is shared: one worker at a time.
+        static std::mutex clock;
+        std::lock_guard<std::mutex> lock(clock);
+        const std::tm* day = std::gmtime(&when);
+        char text[16] = "";
+        if (day)
+            std::strftime(text, sizeof text, "%Y-%m-%d", day);
         date = text;
     }
     return date;

@@ -3,13 +3,13 @@
 // what libvips says goes out as the tool's own words.
 #include <vips/vips8>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "decode.h"
 #include "imaging/jpeg.h"
 #include "import.h"
+#include "pixels.h"
 
 using vips::VImage;
 
@@ -140,12 +140,7 @@ PICTUREINFO ProbePicture(const std::string& path)
         for (const char* field : {"exif-ifd2-DateTimeOriginal", "exif-ifd0-DateTime"}) {
             if (!info.taken.empty() || !header.get_typeof(field))
                 continue;
-            const std::string value = header.get_string(field);
-            bool date = value.size() >= 10 && value[4] == ':' && value[7] == ':' && value.compare(0, 4, "0000") != 0;
-            for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
-                date = date && std::isdigit(static_cast<unsigned char>(value[static_cast<size_t>(i)]));
-            if (date)
-                info.taken = value.substr(0, 4) + "-" + value.substr(5, 2) + "-" + value.substr(8, 2);
+            info.taken = ExifDate(header.get_string(field));
         }
         info.plain = header.format() == VIPS_FORMAT_UCHAR &&
                      ((header.bands() == 3 && header.interpretation() == VIPS_INTERPRETATION_sRGB) ||

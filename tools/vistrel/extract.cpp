@@ -9,13 +9,13 @@
 
 #include "applet/objects.h"
 #include "applet/sound.h"
+#include "blocklist.h"
 #include "codepage.h"
 #include "decode.h"
 #include "imaging/dib.h"
 #include "imaging/palette.h"
 #include "keys.h"
 #include "platform/guards.h"
-#include "platform/kernel_native.h"
 #include "show/blockstore.h"
 #include "show/byteview.h"
 #include "show/loader.h"
@@ -30,18 +30,19 @@ namespace {
 class LoadedShow {
 public:
     explicit LoadedShow(const std::string& path)
-        : window_(NativeCreateWindow(nullptr, 0)), list_(NativeCreateWindow(window_, BLOCKLIST_ID))
+        : list_(CreateBlockList(&window_))
     {
-        loaded_ = LoadScrFile(list_, &set_, path.c_str()) != 0;
+        loaded_ = list_ != nullptr && LoadScrFile(list_, &set_, path.c_str()) != 0;
     }
     ~LoadedShow()
     {
         FreeBlocks(window_, &set_);
-        NativeDestroyWindow(window_);
+        DestroyBlockList(window_);
     }
     LoadedShow(const LoadedShow&) = delete;
     LoadedShow& operator=(const LoadedShow&) = delete;
 
+    bool listed() const { return list_ != nullptr; }
     bool loaded() const { return loaded_; }
     const BLOCKSET* set() const { return &set_; }
     int count() const { return static_cast<int>(SendMessageA(list_, LB_GETCOUNT, 0, 0)); }
@@ -307,6 +308,10 @@ bool ReadScripts(const std::string& path, std::vector<SCRIPTTEXT>* scripts, std:
         return true;
     }
     LoadedShow show(path);
+    if (!show.listed()) {
+        *error = std::string("cannot make the block list the player's loader fills: ") + BLOCKLIST_FAILURE;
+        return false;
+    }
     if (!show.loaded()) {
         *error = path + ": no show the player plays (vistrel info says why)";
         return false;
@@ -326,6 +331,10 @@ bool ReadScripts(const std::string& path, std::vector<SCRIPTTEXT>* scripts, std:
 int RunExtract(const std::string& path, const std::string& dir, std::ostream& err)
 {
     LoadedShow show(path);
+    if (!show.listed()) {
+        err << "vistrel: error: cannot make the block list the player's loader fills: " << BLOCKLIST_FAILURE << "\n";
+        return 1;
+    }
     if (!show.loaded()) {
         err << "vistrel: " << path << ": error: no show the player plays (vistrel info says why)\n";
         return 1;
@@ -345,7 +354,7 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
     try {
         Extractor x(dir, err);
         std::ostringstream& m = x.manifest;
-        m << "# Extracted from " << TomlString(fs::path(path).filename().string())
+        m << "# Extracted from " << TomlString(fs::path(path).filename().u8string())
           << "; builds the same show again.\n\n";
         for (int i = 0; i < show.count(); ++i) {
             BLOCK loaded;

@@ -97,7 +97,7 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
     if (name.filename().empty())
         name = name.parent_path();
     // The title in the show's code page; a character it lacks becomes '?'.
-    const std::string title = ShowTextLossy(name.filename().string());
+    const std::string title = ShowTextLossy(name.filename().u8string());
     std::strncpy(plan.head.title, title.c_str(), sizeof plan.head.title - 1);
     for (const fs::path& file : files) {
         BLOCKPLAN block;

@@ -6,12 +6,12 @@
 
 #include "applet/objects.h"
 #include "applet/sound.h"
+#include "blocklist.h"
 #include "codepage.h"
 #include "imaging/dib.h"
 #include "inspect.h"
 #include "keys.h"
 #include "platform/guards.h"
-#include "platform/kernel_native.h"
 #include "show/blockstore.h"
 #include "show/byteview.h"
 #include "show/loader.h"
@@ -146,8 +146,12 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
     SHOWLAYOUT layout;
     const bool whole = InspectShow(file, &layout);
 
-    HWND window = NativeCreateWindow(nullptr, 0);
-    HWND list = NativeCreateWindow(window, BLOCKLIST_ID);
+    HWND window = nullptr;
+    HWND list = CreateBlockList(&window);
+    if (list == nullptr) {
+        err << "vistrel: error: cannot make the block list the player's loader fills: " << BLOCKLIST_FAILURE << "\n";
+        return 1;
+    }
     BLOCKSET set{};
     const bool loaded = whole && LoadScrFile(list, &set, path.c_str());
     const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
@@ -190,7 +194,7 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
             problem = "the player refuses the show";
     }
     FreeBlocks(window, &set);
-    NativeDestroyWindow(window);
+    DestroyBlockList(window);
 
     if (json) {
         out << "{\"file\": " << JsonString(path) << ", \"loads\": " << (loaded ? "true" : "false")

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "build.h"
+#include "console.h"
 #include "codepage.h"
 #include "decode.h"
 #include "extract.h"
@@ -42,6 +43,7 @@ const char USAGE[] =
     "  info FILE.scr [--json]       the blocks of a show, and whether the player plays each\n"
     "  extract FILE.scr -o DIR      the files of a show and a manifest that rebuilds it\n"
     "  lint FILE... [--format json] applet scripts, and the scripts inside savers\n"
+    "  DIR or SHOW.toml alone       builds DIR.scr (SHOW.scr) beside it, as a drop on the tool does\n"
     "  --version, --help\n";
 
 const char BUILD_HELP[] =
@@ -362,17 +364,39 @@ int Extract(const std::vector<std::string>& args)
     return RunExtract(file, dir, std::cerr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// A folder or a manifest given alone, as Explorer gives what is dropped on
+// the tool: the saver is built beside it with the folder defaults, named
+// after it.
+bool DroppedOn(const std::vector<std::string>& args, std::vector<std::string>* build)
 {
-    if (!StartDecoders(argv[0])) {
-        std::cerr << "vistrel: error: the picture decoders could not start\n";
-        return 1;
-    }
-    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
+        return false;
+    std::error_code ignored;
+    fs::path input(args[0]);
+    const bool folder = fs::is_directory(input, ignored);
+    if (!folder && !(fs::is_regular_file(input, ignored) &&
+                     strcasecmp(input.extension().string().c_str(), ".toml") == 0))
+        return false;
+    while (folder && input.has_relative_path() && input.filename().empty())
+        input = input.parent_path();
+    fs::path output = input;
+    output.replace_extension(".scr");
+    if (folder)
+        output = input.parent_path() / (input.filename().string() + ".scr");
+    *build = {args[0], "-o", output.string()};
+    return true;
+}
+
+int Run(std::vector<std::string> args)
+{
     int result;
-    if (args.empty()) {
+    std::vector<std::string> dropped;
+    if (DroppedOn(args, &dropped)) {
+        std::cerr << "vistrel: building " << dropped[2] << " from " << dropped[0] << "\n";
+        result = Build(dropped);
+        if (result == 0)
+            std::cerr << "vistrel: made " << dropped[2] << "\n";
+    } else if (args.empty()) {
         result = Usage("", "which command", USAGE);
     } else {
         const std::string command = args[0];
@@ -392,6 +416,21 @@ int main(int argc, char** argv)
         else
             result = Usage("", "unknown command \"" + command + "\"", USAGE);
     }
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    StartConsole();
+    if (!StartDecoders(argv[0])) {
+        std::cerr << "vistrel: error: the picture decoders could not start\n";
+        EndConsole();
+        return 1;
+    }
+    const int result = Run(std::vector<std::string>(argv + 1, argv + argc));
     EndDecoders();
+    EndConsole();
     return result;
 }

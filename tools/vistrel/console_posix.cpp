@@ -1,0 +1,4 @@
+#include "console.h"
+
+void StartConsole() {}
+void EndConsole() {}

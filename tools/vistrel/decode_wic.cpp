@@ -1,0 +1,442 @@
+// Pictures through the Windows Imaging Component: any format it reads, the
+// EXIF orientation and date through its metadata readers, animated GIF
+// frames composed by their disposal as a viewer shows them, JPEG and PNG
+// written by its encoders. Pictures are turned upright and scaled by the
+// project's own code (pixels.h, imaging/resample.h): the same pixels on
+// every Windows, where WIC's scaler picks the nearest pixel on some.
+#include <windows.h>
+#include <objbase.h>
+#include <propvarutil.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "decode.h"
+#include "imaging/dib.h"
+#include "imaging/jpeg.h"
+#include "imaging/resample.h"
+#include "import.h"
+#include "pixels.h"
+#include "platform/com_guard.h"
+#include "platform/guards.h"
+#include "show/limits.h"
+#include "wav.h"
+
+namespace {
+
+// COM for the calling thread, for as long as the guard lives: the builder
+// decodes on worker threads of its own.
+class ComThread {
+public:
+    ComThread() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~ComThread()
+    {
+        if (SUCCEEDED(result_))
+            CoUninitialize();
+    }
+    ComThread(const ComThread&) = delete;
+    ComThread& operator=(const ComThread&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+// A PROPVARIANT cleared when it goes.
+class Variant {
+public:
+    Variant() { PropVariantInit(&value_); }
+    ~Variant() { PropVariantClear(&value_); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    PROPVARIANT* get() { return &value_; }
+    const PROPVARIANT& operator*() const { return value_; }
+
+private:
+    PROPVARIANT value_;
+};
+
+std::wstring Wide(const std::string& path)
+{
+    const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+ComGuard<IWICImagingFactory> Factory()
+{
+    ComGuard<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(factory.out()))))
+        throw ImportError("", "the Windows Imaging Component is not there");
+    return factory;
+}
+
+const char READS[] = "not a picture this builder reads (JPEG, PNG, GIF, TIFF or BMP)";
+
+std::string Code(HRESULT result)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "WIC error 0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
+
+ComGuard<IWICBitmapDecoder> OpenDecoder(IWICImagingFactory* factory, const std::string& path)
+{
+    ComGuard<IWICBitmapDecoder> decoder;
+    const HRESULT result = factory->CreateDecoderFromFilename(Wide(path).c_str(), nullptr, GENERIC_READ,
+                                                              WICDecodeMetadataCacheOnDemand, decoder.out());
+    if (FAILED(result))
+        throw ImportError(path, result == WINCODEC_ERR_COMPONENTNOTFOUND ? std::string(READS)
+                                                                         : std::string(READS) + ": " + Code(result));
+    return decoder;
+}
+
+// A number from a metadata reader; `fallback` when it has none.
+uint32_t Number(IWICMetadataQueryReader* reader, const wchar_t* name, uint32_t fallback)
+{
+    Variant value;
+    if (reader == nullptr || FAILED(reader->GetMetadataByName(name, value.get())))
+        return fallback;
+    switch ((*value).vt) {
+    case VT_UI1: return (*value).bVal;
+    case VT_UI2: return (*value).uiVal;
+    case VT_UI4: return (*value).ulVal;
+    case VT_I4: return static_cast<uint32_t>((*value).lVal);
+    case VT_BOOL: return (*value).boolVal ? 1 : 0;
+    default: return fallback;
+    }
+}
+
+std::string Text(IWICMetadataQueryReader* reader, const wchar_t* name)
+{
+    Variant value;
+    if (reader == nullptr || FAILED(reader->GetMetadataByName(name, value.get())) || (*value).vt != VT_LPSTR ||
+        (*value).pszVal == nullptr)
+        return {};
+    return (*value).pszVal;
+}
+
+ComGuard<IWICMetadataQueryReader> Metadata(IWICBitmapFrameDecode* frame)
+{
+    ComGuard<IWICMetadataQueryReader> reader;
+    if (FAILED(frame->GetMetadataQueryReader(reader.out())))
+        return {};
+    return reader;
+}
+
+// The EXIF orientation (1 to 8) of a JPEG or TIFF frame; 1 when it has none.
+int Orientation(IWICMetadataQueryReader* reader)
+{
+    uint32_t value = Number(reader, L"/app1/ifd/{ushort=274}", 0);
+    if (value == 0)
+        value = Number(reader, L"/ifd/{ushort=274}", 1);
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+}
+
+// Straight (not premultiplied) blue, green, red, alpha rows of a frame.
+std::vector<uint8_t> Bgra(IWICImagingFactory* factory, IWICBitmapSource* frame, UINT width, UINT height,
+                          const std::string& path)
+{
+    if (static_cast<uint64_t>(width) * height > INPUT_PICTURE_MAX_PIXELS)
+        throw ImportError(path, "larger than " + std::to_string(INPUT_PICTURE_MAX_PIXELS / 1000000) +
+                                    " million pixels, more than this builder reads");
+    ComGuard<IWICFormatConverter> converter;
+    HRESULT result = factory->CreateFormatConverter(converter.out());
+    if (SUCCEEDED(result))
+        result = converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                       WICBitmapPaletteTypeCustom);
+    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 4);
+    if (SUCCEEDED(result))
+        result = converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(bytes.size()), bytes.data());
+    if (FAILED(result))
+        throw ImportError(path, std::string("not a picture this builder reads: it does not decode (") + Code(result) +
+                                    ")");
+    return bytes;
+}
+
+// Why the last JPEG this thread gave the core's decoder did not decode.
+thread_local std::string jpegProblem;
+
+// The core's JPEG decoder in the tool: WIC, into top-down BGR rows.
+bool ToolJpegDecode(const uint8_t* jpeg, size_t bytes, int width, int height, uint8_t* rows, size_t stride)
+{
+    jpegProblem = "its JPEG stream does not decode";
+    if (bytes > 0xFFFFFFFFu)
+        return false;
+    ComThread com;
+    try {
+        ComGuard<IWICImagingFactory> factory = Factory();
+        ComGuard<IWICStream> stream;
+        ComGuard<IWICBitmapDecoder> decoder;
+        ComGuard<IWICBitmapFrameDecode> frame;
+        ComGuard<IWICFormatConverter> converter;
+        UINT w = 0, h = 0;
+        HRESULT result = factory->CreateStream(stream.out());
+        if (SUCCEEDED(result))
+            result = stream->InitializeFromMemory(const_cast<BYTE*>(jpeg), static_cast<DWORD>(bytes));
+        if (SUCCEEDED(result))
+            result = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                      decoder.out());
+        if (SUCCEEDED(result))
+            result = decoder->GetFrame(0, frame.out());
+        if (SUCCEEDED(result))
+            result = frame->GetSize(&w, &h);
+        if (SUCCEEDED(result) && (w != static_cast<UINT>(width) || h != static_cast<UINT>(height)))
+            return false;
+        if (SUCCEEDED(result))
+            result = factory->CreateFormatConverter(converter.out());
+        if (SUCCEEDED(result))
+            result = converter->Initialize(frame.get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone,
+                                           nullptr, 0.0, WICBitmapPaletteTypeCustom);
+        const uint64_t total = static_cast<uint64_t>(stride) * static_cast<uint64_t>(height);
+        if (SUCCEEDED(result) && total <= 0xFFFFFFFFu)
+            result = converter->CopyPixels(nullptr, static_cast<UINT>(stride), static_cast<UINT>(total), rows);
+        if (FAILED(result)) {
+            jpegProblem = "its JPEG stream does not decode (" + Code(result) + ")";
+            return false;
+        }
+        jpegProblem.clear();
+        return true;
+    } catch (const ImportError&) {
+        return false;
+    }
+}
+
+const JPEGDECODER toolJpegDecoder = {ToolJpegDecode};
+
+// RGB rows as a WIC bitmap of blue, green, red.
+ComGuard<IWICBitmap> BitmapOf(IWICImagingFactory* factory, const PIXELS& rgb, std::vector<uint8_t>* bgr)
+{
+    bgr->assign(rgb.bytes.begin(), rgb.bytes.end());
+    for (size_t i = 0; i + 2 < bgr->size(); i += 3)
+        std::swap((*bgr)[i], (*bgr)[i + 2]);
+    ComGuard<IWICBitmap> bitmap;
+    if (FAILED(factory->CreateBitmapFromMemory(static_cast<UINT>(rgb.width), static_cast<UINT>(rgb.height),
+                                               GUID_WICPixelFormat24bppBGR, static_cast<UINT>(rgb.width) * 3,
+                                               static_cast<UINT>(bgr->size()), bgr->data(), bitmap.out())))
+        return {};
+    return bitmap;
+}
+
+// Encodes RGB pixels with the encoder of `container` into `stream`.
+bool Encode(IWICImagingFactory* factory, IStream* stream, const GUID& container, const PIXELS& rgb, int quality)
+{
+    std::vector<uint8_t> bgr;
+    ComGuard<IWICBitmap> bitmap = BitmapOf(factory, rgb, &bgr);
+    ComGuard<IWICBitmapEncoder> encoder;
+    ComGuard<IWICBitmapFrameEncode> frame;
+    ComGuard<IPropertyBag2> options;
+    if (!bitmap.get() || FAILED(factory->CreateEncoder(container, nullptr, encoder.out())) ||
+        FAILED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(frame.out(), options.out())))
+        return false;
+    if (quality > 0 && options.get()) {
+        PROPBAG2 name{};
+        name.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_R4;
+        value.fltVal = static_cast<float>(quality) / 100.0f;
+        options->Write(1, &name, &value);
+    }
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    return SUCCEEDED(frame->Initialize(options.get())) &&
+           SUCCEEDED(frame->SetSize(static_cast<UINT>(rgb.width), static_cast<UINT>(rgb.height))) &&
+           SUCCEEDED(frame->SetPixelFormat(&format)) && SUCCEEDED(frame->WriteSource(bitmap.get(), nullptr)) &&
+           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+}  // namespace
+
+bool StartDecoders(const char*)
+{
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (FAILED(com))
+        return false;
+    jpegDecoder = &toolJpegDecoder;
+    return true;
+}
+
+void EndDecoders() { CoUninitialize(); }
+
+PICTUREINFO ProbePicture(const std::string& path)
+{
+    ComThread com;
+    ComGuard<IWICImagingFactory> factory = Factory();
+    ComGuard<IWICBitmapDecoder> decoder = OpenDecoder(factory.get(), path);
+    GUID container{};
+    UINT frames = 0, width = 0, height = 0;
+    ComGuard<IWICBitmapFrameDecode> frame;
+    WICPixelFormatGUID format{};
+    HRESULT result = decoder->GetContainerFormat(&container);
+    if (SUCCEEDED(result))
+        result = decoder->GetFrameCount(&frames);
+    if (SUCCEEDED(result) && frames == 0)
+        result = WINCODEC_ERR_FRAMEMISSING;
+    if (SUCCEEDED(result))
+        result = decoder->GetFrame(0, frame.out());
+    if (SUCCEEDED(result))
+        result = frame->GetSize(&width, &height);
+    if (SUCCEEDED(result))
+        result = frame->GetPixelFormat(&format);
+    if (FAILED(result))
+        throw ImportError(path, std::string(READS) + ": " + Code(result));
+    PICTUREINFO info;
+    info.gif = container == GUID_ContainerFormatGif;
+    info.jpeg = container == GUID_ContainerFormatJpeg;
+    info.width = static_cast<int>(width);
+    info.height = static_cast<int>(height);
+    info.pages = static_cast<int>(frames);
+    if (info.gif) {
+        // An animation's pages are its logical screen.
+        ComGuard<IWICMetadataQueryReader> screen;
+        if (SUCCEEDED(decoder->GetMetadataQueryReader(screen.out()))) {
+            info.width = static_cast<int>(Number(screen.get(), L"/logscrdesc/Width", width));
+            info.height = static_cast<int>(Number(screen.get(), L"/logscrdesc/Height", height));
+        }
+    }
+    ComGuard<IWICMetadataQueryReader> metadata = Metadata(frame.get());
+    const int orientation = info.jpeg || container == GUID_ContainerFormatTiff ? Orientation(metadata.get()) : 1;
+    info.turned = orientation > 1;
+    if (orientation >= 5)
+        std::swap(info.width, info.height);
+    for (const wchar_t* field : {L"/app1/ifd/exif/{ushort=36867}", L"/app1/ifd/{ushort=306}"}) {
+        if (!info.taken.empty() || !info.jpeg)
+            break;
+        info.taken = ExifDate(Text(metadata.get(), field));
+    }
+    info.plain = format == GUID_WICPixelFormat24bppBGR || format == GUID_WICPixelFormat24bppRGB ||
+                 format == GUID_WICPixelFormat8bppGray;
+    return info;
+}
+
+PIXELS DecodePicture(const std::string& path, int scaledWidth, int scaledHeight, RECT crop, COLORREF background)
+{
+    ComThread com;
+    ComGuard<IWICImagingFactory> factory = Factory();
+    ComGuard<IWICBitmapDecoder> decoder = OpenDecoder(factory.get(), path);
+    ComGuard<IWICBitmapFrameDecode> frame;
+    GUID container{};
+    UINT width = 0, height = 0;
+    HRESULT result = decoder->GetContainerFormat(&container);
+    if (SUCCEEDED(result))
+        result = decoder->GetFrame(0, frame.out());
+    if (SUCCEEDED(result))
+        result = frame->GetSize(&width, &height);
+    if (FAILED(result))
+        throw ImportError(path, std::string(READS) + ": " + Code(result));
+    const bool exif = container == GUID_ContainerFormatJpeg || container == GUID_ContainerFormatTiff;
+    ComGuard<IWICMetadataQueryReader> metadata = Metadata(frame.get());
+    const int orientation = exif ? Orientation(metadata.get()) : 1;
+    // Upright, over the background, then scaled and cut.
+    PIXELS upright = OrientBgra(Bgra(factory.get(), frame.get(), width, height, path), static_cast<int>(width),
+                                static_cast<int>(height), orientation);
+    HGLOBAL dib = CreateDib(upright.width, upright.height, nullptr, 24);
+    if (dib == nullptr)
+        throw ImportError(path, "too large for the memory there is");
+    {
+        GlobalLockGuard<BITMAPINFOHEADER> header(dib);
+        FlattenBgra(upright, background, DibPixels(header.get()),
+                    static_cast<size_t>(DibStride(upright.width, 24)));
+    }
+    if (upright.width != scaledWidth || upright.height != scaledHeight) {
+        HGLOBAL scaled = ResampleDib(dib, scaledWidth, scaledHeight);
+        GlobalFree(dib);
+        if (scaled == nullptr)
+            throw ImportError(path, "too large to scale in the memory there is");
+        dib = scaled;
+    }
+    GlobalBlockGuard owned(dib);
+    GlobalLockGuard<BITMAPINFOHEADER> header(dib);
+    return CropDibRows(header.get(), crop);
+}
+
+ANIMATEDPIXELS DecodeAnimation(const std::string& path)
+{
+    ComThread com;
+    ComGuard<IWICImagingFactory> factory = Factory();
+    ComGuard<IWICBitmapDecoder> decoder = OpenDecoder(factory.get(), path);
+    UINT frames = 0;
+    if (FAILED(decoder->GetFrameCount(&frames)) || frames == 0)
+        throw ImportError(path, "not an animated picture this builder reads: it has no frames");
+    ComGuard<IWICMetadataQueryReader> screen;
+    decoder->GetMetadataQueryReader(screen.out());
+    GIFFRAMES gif;
+    gif.width = static_cast<int>(Number(screen.get(), L"/logscrdesc/Width", 0));
+    gif.height = static_cast<int>(Number(screen.get(), L"/logscrdesc/Height", 0));
+    // NETSCAPE2.0's data: its length (3), 1, then the loop count.
+    {
+        Variant data;
+        if (screen.get() && SUCCEEDED(screen->GetMetadataByName(L"/appext/Data", data.get())) &&
+            (*data).vt == (VT_UI1 | VT_VECTOR) && (*data).caub.cElems >= 4 && (*data).caub.pElems[1] == 1)
+            gif.loops = static_cast<uint32_t>((*data).caub.pElems[2] | ((*data).caub.pElems[3] << 8));
+        else
+            gif.loops = 1;
+    }
+    for (UINT i = 0; i < frames; ++i) {
+        ComGuard<IWICBitmapFrameDecode> frame;
+        UINT w = 0, h = 0;
+        if (FAILED(decoder->GetFrame(i, frame.out())) || FAILED(frame->GetSize(&w, &h)))
+            throw ImportError(path, "not an animated picture this builder reads: frame " + std::to_string(i + 1) +
+                                        " does not decode");
+        ComGuard<IWICMetadataQueryReader> metadata = Metadata(frame.get());
+        GIFFRAME f;
+        f.left = static_cast<int>(Number(metadata.get(), L"/imgdesc/Left", 0));
+        f.top = static_cast<int>(Number(metadata.get(), L"/imgdesc/Top", 0));
+        f.width = static_cast<int>(w);
+        f.height = static_cast<int>(h);
+        f.disposal = static_cast<int>(Number(metadata.get(), L"/grctlext/Disposal", 0));
+        f.delayMs = static_cast<int>(Number(metadata.get(), L"/grctlext/Delay", 0)) * 10;
+        f.bgra = Bgra(factory.get(), frame.get(), w, h, path);
+        if (gif.width == 0 || gif.height == 0) {
+            gif.width = std::max(gif.width, f.left + f.width);
+            gif.height = std::max(gif.height, f.top + f.height);
+        }
+        gif.frames.push_back(std::move(f));
+    }
+    return ComposeGifFrames(gif);
+}
+
+PCMSOUND DecodeSound(const std::string& path) { return DecodeSoundFile(path); }
+
+std::string JpegDecodeProblem() { return jpegProblem; }
+
+std::vector<uint8_t> EncodeJpeg(const PIXELS& rgb, int quality)
+{
+    ComThread com;
+    try {
+        ComGuard<IWICImagingFactory> factory = Factory();
+        ComGuard<IStream> stream;
+        if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.out())) ||
+            !Encode(factory.get(), stream.get(), GUID_ContainerFormatJpeg, rgb, std::clamp(quality, 1, 100)))
+            return {};
+        HGLOBAL memory = nullptr;
+        STATSTG stat{};
+        if (FAILED(GetHGlobalFromStream(stream.get(), &memory)) || FAILED(stream->Stat(&stat, STATFLAG_NONAME)))
+            return {};
+        GlobalLockGuard<uint8_t> bytes(memory);
+        if (!bytes)
+            return {};
+        return std::vector<uint8_t>(bytes.get(), bytes.get() + stat.cbSize.QuadPart);
+    } catch (const ImportError&) {
+        return {};
+    }
+}
+
+bool SavePng(const std::string& path, const PIXELS& rgb)
+{
+    ComThread com;
+    try {
+        ComGuard<IWICImagingFactory> factory = Factory();
+        ComGuard<IWICStream> stream;
+        return SUCCEEDED(factory->CreateStream(stream.out())) &&
+               SUCCEEDED(stream->InitializeFromFilename(Wide(path).c_str(), GENERIC_WRITE)) &&
+               Encode(factory.get(), stream.get(), GUID_ContainerFormatPng, rgb, 0);
+    } catch (const ImportError&) {
+        return false;
+    }
+}
