@@ -41,7 +41,7 @@ void Check(const std::string& problem, const std::string& input, const char* adv
 // extension, or the date it was taken (its EXIF date, else its file's).
 std::string CaptionText(const BLOCKPLAN& block)
 {
-    const fs::path path = block.captionOf;
+    const fs::path path = fs::u8path(block.captionOf);
     if (block.caption == Caption::Name)
         return ShowTextLossy(path.stem().u8string());
     std::string date = ProbePicture(block.captionOf).taken;

@@ -1,4 +1,6 @@
 #include "console.h"
 
+std::vector<std::string> CommandLine(int argc, char** argv) { return {argv + 1, argv + argc}; }
+
 void StartConsole() {}
 void EndConsole() {}

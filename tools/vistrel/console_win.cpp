@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <conio.h>
+#include <shellapi.h>
 
 #include <cstdio>
 
@@ -10,6 +11,23 @@ namespace {
 bool ownConsole = false;
 
 }  // namespace
+
+std::vector<std::string> CommandLine(int, char**)
+{
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide && i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(n > 0 ? static_cast<size_t>(n) : 1, '\0');
+        if (n > 0)
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), n, nullptr, nullptr);
+        arg.pop_back();
+        args.push_back(arg);
+    }
+    LocalFree(wide);
+    return args;
+}
 
 void StartConsole()
 {

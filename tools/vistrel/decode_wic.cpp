@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "decode.h"
+#include "exif.h"
 #include "imaging/dib.h"
 #include "imaging/jpeg.h"
 #include "imaging/resample.h"
@@ -58,10 +61,10 @@ private:
 
 std::wstring Wide(const std::string& path)
 {
-    const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
     std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
     if (n > 0)
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
+        MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), n);
     wide.resize(wide.size() - 1);
     return wide;
 }
@@ -111,15 +114,6 @@ uint32_t Number(IWICMetadataQueryReader* reader, const wchar_t* name, uint32_t f
     }
 }
 
-std::string Text(IWICMetadataQueryReader* reader, const wchar_t* name)
-{
-    Variant value;
-    if (reader == nullptr || FAILED(reader->GetMetadataByName(name, value.get())) || (*value).vt != VT_LPSTR ||
-        (*value).pszVal == nullptr)
-        return {};
-    return (*value).pszVal;
-}
-
 ComGuard<IWICMetadataQueryReader> Metadata(IWICBitmapFrameDecode* frame)
 {
     ComGuard<IWICMetadataQueryReader> reader;
@@ -128,12 +122,24 @@ ComGuard<IWICMetadataQueryReader> Metadata(IWICBitmapFrameDecode* frame)
     return reader;
 }
 
-// The EXIF orientation (1 to 8) of a JPEG or TIFF frame; 1 when it has none.
-int Orientation(IWICMetadataQueryReader* reader)
+// The EXIF fields of a JPEG file, read from its first segments: the
+// metadata readers of WIC differ between Windows versions (and Wine).
+EXIFFIELDS JpegExif(const std::string& path)
 {
-    uint32_t value = Number(reader, L"/app1/ifd/{ushort=274}", 0);
-    if (value == 0)
-        value = Number(reader, L"/ifd/{ushort=274}", 1);
+    std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+    std::vector<uint8_t> head(256 * 1024);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    return ReadJpegExif(head.data(), static_cast<size_t>(in.gcount()));
+}
+
+// The orientation (1 to 8) of a JPEG or TIFF picture; 1 when it has none.
+int Orientation(const std::string& path, const GUID& container, IWICMetadataQueryReader* reader)
+{
+    if (container == GUID_ContainerFormatJpeg)
+        return JpegExif(path).orientation;
+    if (container != GUID_ContainerFormatTiff)
+        return 1;
+    const uint32_t value = Number(reader, L"/ifd/{ushort=274}", 1);
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
@@ -236,6 +242,8 @@ bool Encode(IWICImagingFactory* factory, IStream* stream, const GUID& container,
         return false;
     if (quality > 0 && options.get()) {
         PROPBAG2 name{};
+        name.dwType = PROPBAG2_TYPE_DATA;
+        name.vt = VT_R4;
         name.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
         VARIANT value;
         VariantInit(&value);
@@ -248,6 +256,27 @@ bool Encode(IWICImagingFactory* factory, IStream* stream, const GUID& container,
            SUCCEEDED(frame->SetSize(static_cast<UINT>(rgb.width), static_cast<UINT>(rgb.height))) &&
            SUCCEEDED(frame->SetPixelFormat(&format)) && SUCCEEDED(frame->WriteSource(bitmap.get(), nullptr)) &&
            SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+// The size a PNG's header gives: Wine's PNG decoder unpacks the whole
+// picture when it opens it and fails on large ones, which the builder must
+// still refuse by their size, with its own words.
+bool PngSize(const std::string& path, int* width, int* height)
+{
+    std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+    uint8_t head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    if (in.gcount() != sizeof head || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    const auto be = [&](int at) {
+        return static_cast<uint32_t>(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+    };
+    if (be(16) == 0 || be(20) == 0 || be(16) > 0x7FFFFFFF || be(20) > 0x7FFFFFFF)
+        return false;
+    *width = static_cast<int>(be(16));
+    *height = static_cast<int>(be(20));
+    return true;
 }
 
 }  // namespace
@@ -267,7 +296,16 @@ PICTUREINFO ProbePicture(const std::string& path)
 {
     ComThread com;
     ComGuard<IWICImagingFactory> factory = Factory();
-    ComGuard<IWICBitmapDecoder> decoder = OpenDecoder(factory.get(), path);
+    ComGuard<IWICBitmapDecoder> decoder;
+    try {
+        decoder = OpenDecoder(factory.get(), path);
+    } catch (const ImportError&) {
+        PICTUREINFO large;
+        if (!PngSize(path, &large.width, &large.height) ||
+            static_cast<uint64_t>(large.width) * static_cast<uint64_t>(large.height) * 4 < (256u << 20))
+            throw;
+        return large;
+    }
     GUID container{};
     UINT frames = 0, width = 0, height = 0;
     ComGuard<IWICBitmapFrameDecode> frame;
@@ -300,15 +338,12 @@ PICTUREINFO ProbePicture(const std::string& path)
         }
     }
     ComGuard<IWICMetadataQueryReader> metadata = Metadata(frame.get());
-    const int orientation = info.jpeg || container == GUID_ContainerFormatTiff ? Orientation(metadata.get()) : 1;
+    const int orientation = Orientation(path, container, metadata.get());
     info.turned = orientation > 1;
     if (orientation >= 5)
         std::swap(info.width, info.height);
-    for (const wchar_t* field : {L"/app1/ifd/exif/{ushort=36867}", L"/app1/ifd/{ushort=306}"}) {
-        if (!info.taken.empty() || !info.jpeg)
-            break;
-        info.taken = ExifDate(Text(metadata.get(), field));
-    }
+    if (info.jpeg)
+        info.taken = ExifDate(JpegExif(path).taken);
     info.plain = format == GUID_WICPixelFormat24bppBGR || format == GUID_WICPixelFormat24bppRGB ||
                  format == GUID_WICPixelFormat8bppGray;
     return info;
@@ -329,9 +364,8 @@ PIXELS DecodePicture(const std::string& path, int scaledWidth, int scaledHeight,
         result = frame->GetSize(&width, &height);
     if (FAILED(result))
         throw ImportError(path, std::string(READS) + ": " + Code(result));
-    const bool exif = container == GUID_ContainerFormatJpeg || container == GUID_ContainerFormatTiff;
     ComGuard<IWICMetadataQueryReader> metadata = Metadata(frame.get());
-    const int orientation = exif ? Orientation(metadata.get()) : 1;
+    const int orientation = Orientation(path, container, metadata.get());
     // Upright, over the background, then scaled and cut.
     PIXELS upright = OrientBgra(Bgra(factory.get(), frame.get(), width, height, path), static_cast<int>(width),
                                 static_cast<int>(height), orientation);

@@ -296,7 +296,7 @@ void Animation(Extractor& x, const BLOCK& b, const std::string& n)
 
 bool ReadScripts(const std::string& path, std::vector<SCRIPTTEXT>* scripts, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fs::u8path(path), std::ios::binary);
     if (!in) {
         *error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
@@ -352,9 +352,9 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
         }
     }
     try {
-        Extractor x(dir, err);
+        Extractor x(fs::u8path(dir), err);
         std::ostringstream& m = x.manifest;
-        m << "# Extracted from " << TomlString(fs::path(path).filename().u8string())
+        m << "# Extracted from " << TomlString(fs::u8path(path).filename().u8string())
           << "; builds the same show again.\n\n";
         for (int i = 0; i < show.count(); ++i) {
             BLOCK loaded;

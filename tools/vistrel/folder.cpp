@@ -71,7 +71,7 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
 {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error))
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::u8path(dir), error))
         if (entry.is_regular_file() && IsPictureName(entry.path()))
             files.push_back(entry.path());
     if (error)
@@ -93,7 +93,7 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
     plan.head.screenHeight = options.height;
     if (options.playerShuffles)
         plan.head.flags |= HEAD_SHUFFLE;
-    fs::path name = fs::path(dir);
+    fs::path name = fs::u8path(dir);
     if (name.filename().empty())
         name = name.parent_path();
     // The title in the show's code page; a character it lacks becomes '?'.

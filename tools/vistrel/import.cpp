@@ -33,7 +33,7 @@ std::string MiB(uint64_t bytes) { return std::to_string((bytes + MIB - 1) / MIB)
 void CheckFileSize(const std::string& path)
 {
     std::error_code error;
-    const uintmax_t size = fs::file_size(path, error);
+    const uintmax_t size = fs::file_size(fs::u8path(path), error);
     if (error)
         throw ImportError(path, "cannot read: " + error.message());
     if (size > INPUT_FILE_MAX_BYTES)
@@ -43,7 +43,7 @@ void CheckFileSize(const std::string& path)
 ShowBytes ReadWhole(const std::string& path)
 {
     CheckFileSize(path);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fs::u8path(path), std::ios::binary);
     if (!in)
         throw ImportError(path, "cannot read: " + std::string(std::strerror(errno)));
     ShowBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -54,7 +54,7 @@ ShowBytes ReadWhole(const std::string& path)
 
 bool HasExtension(const std::string& path, const char* ext)
 {
-    return strcasecmp(fs::path(path).extension().string().c_str(), ext) == 0;
+    return strcasecmp(fs::u8path(path).extension().string().c_str(), ext) == 0;
 }
 
 // A Windows bitmap whose DIB the player reads as it is (1, 4, 8 or 24

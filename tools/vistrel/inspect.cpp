@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -126,7 +127,7 @@ bool InspectShow(const ShowBytes& bytes, SHOWLAYOUT* layout)
 
 bool ReadFile(const std::string& path, ShowBytes* bytes, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     if (!in) {
         *error = "cannot read " + path + ": " + std::strerror(errno);
         return false;

@@ -8,7 +8,7 @@ bool FindPlayer(bool thirtyTwo, std::string* path, std::string* error)
 {
     const std::string bits = thirtyTwo ? "32" : "64";
     const std::string preset = thirtyTwo ? "win32" : "win64";
-    const fs::path folder = ProgramFolder();
+    const fs::path folder = fs::u8path(ProgramFolder());
     if (!folder.empty()) {
         // Beside the tool, or in the build tree the tool was built in
         // (build/PRESET/tools/vistrel).

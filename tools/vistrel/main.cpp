@@ -204,8 +204,8 @@ int Build(const std::vector<std::string>& args)
     if (options.output.empty())
         return Usage("build", "the saver to write: -o OUT.scr", BUILD_HELP);
     std::error_code ignored;
-    const bool isFolder = fs::is_directory(input, ignored);
-    if (!isFolder && strcasecmp(fs::path(input).extension().string().c_str(), ".toml") != 0)
+    const bool isFolder = fs::is_directory(fs::u8path(input), ignored);
+    if (!isFolder && strcasecmp(fs::u8path(input).extension().string().c_str(), ".toml") != 0)
         return Usage("build", input + " is neither a folder nor a manifest (.toml)", BUILD_HELP);
     // The player shuffles runs of pictures, and a caption ends each run.
     if (folder.playerShuffles && folder.captions != Caption::None)
@@ -372,7 +372,7 @@ bool DroppedOn(const std::vector<std::string>& args, std::vector<std::string>* b
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
         return false;
     std::error_code ignored;
-    fs::path input(args[0]);
+    fs::path input = fs::u8path(args[0]);
     const bool folder = fs::is_directory(input, ignored);
     if (!folder && !(fs::is_regular_file(input, ignored) &&
                      strcasecmp(input.extension().string().c_str(), ".toml") == 0))
@@ -429,7 +429,7 @@ int main(int argc, char** argv)
         EndConsole();
         return 1;
     }
-    const int result = Run(std::vector<std::string>(argv + 1, argv + argc));
+    const int result = Run(CommandLine(argc, argv));
     EndDecoders();
     EndConsole();
     return result;

@@ -258,9 +258,10 @@ public:
     // A file named relative to the manifest's folder; it must exist.
     std::string File(const toml::node& node) const
     {
-        const fs::path path = folder_ / String(node);
+        // The manifest's names are UTF-8, whatever the system's own are.
+        const fs::path path = folder_ / fs::u8path(String(node));
         if (!fs::is_regular_file(path))
-            Fail(node, "no file " + path.string());
+            Fail(node, "no file " + path.u8string());
         return path.string();
     }
 
@@ -350,7 +351,7 @@ public:
     std::string Script(const toml::node& node, std::string* source) const
     {
         *source = File(node);
-        std::ifstream in(*source, std::ios::binary);
+        std::ifstream in(fs::u8path(*source), std::ios::binary);
         if (!in)
             Fail(node, "cannot read " + *source + ": " + std::strerror(errno));
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -623,7 +624,7 @@ private:
 
 bool IsMidiName(const std::string& path)
 {
-    const std::string ext = fs::path(path).extension().string();
+    const std::string ext = fs::u8path(path).extension().string();
     return strcasecmp(ext.c_str(), ".mid") == 0 || strcasecmp(ext.c_str(), ".midi") == 0;
 }
 
@@ -631,12 +632,16 @@ SHOWPLAN ReadManifest(const std::string& path)
 {
     toml::table root;
     try {
-        root = toml::parse_file(path);
+        // Read here, so that the name is the tool's (UTF-8) on every system.
+        std::ifstream in(fs::u8path(path), std::ios::binary);
+        if (!in)
+            throw ManifestError(PLACE{path, 0, 0}, "File could not be opened for reading");
+        root = toml::parse(in, path);
     } catch (const toml::parse_error& error) {
         const toml::source_region& s = error.source();
         throw ManifestError(PLACE{path, static_cast<int>(s.begin.line), static_cast<int>(s.begin.column)},
                             std::string(error.description()));
     }
-    const fs::path folder = fs::path(path).parent_path();
+    const fs::path folder = fs::u8path(path).parent_path();
     return Reader(path, folder.empty() ? fs::path(".") : folder).Read(root);
 }

@@ -12,7 +12,7 @@ namespace {
 // What a file of the same folder is called while it is being written.
 std::string TemporaryName(const std::string& output)
 {
-    const fs::path path(output);
+    const fs::path path = fs::u8path(output);
     return (path.parent_path() / ("." + path.filename().string() + ".part")).string();
 }
 
@@ -21,7 +21,7 @@ std::string TemporaryName(const std::string& output)
 OUTPUTFILE::OUTPUTFILE(const std::string& path) : path_(path), temporary_(TemporaryName(path))
 {
     RemoveOnInterrupt(temporary_);
-    out_.open(temporary_, std::ios::binary | std::ios::trunc);
+    out_.open(fs::u8path(temporary_), std::ios::binary | std::ios::trunc);
 }
 
 OUTPUTFILE::~OUTPUTFILE()
@@ -30,7 +30,7 @@ OUTPUTFILE::~OUTPUTFILE()
         return;
     out_.close();
     std::error_code ignored;
-    fs::remove(temporary_, ignored);
+    fs::remove(fs::u8path(temporary_), ignored);
     RemoveOnInterrupt("");
 }
 
@@ -42,7 +42,7 @@ bool OUTPUTFILE::Commit(std::string* error)
         return false;
     }
     std::error_code renamed;
-    fs::rename(temporary_, path_, renamed);
+    fs::rename(fs::u8path(temporary_), fs::u8path(path_), renamed);
     if (renamed) {
         *error = "cannot write " + path_ + ": " + renamed.message();
         return false;

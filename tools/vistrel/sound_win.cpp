@@ -51,10 +51,10 @@ const MEDIAFOUNDATION* MediaFoundation()
 
 std::wstring Wide(const std::string& path)
 {
-    const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
     std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
     if (n > 0)
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
+        MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), n);
     wide.resize(wide.size() - 1);
     return wide;
 }
