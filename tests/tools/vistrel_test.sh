@@ -252,6 +252,45 @@ for f in alphaex/pictures/1.png alphaex/preview.png; do
     [ "$centre" = "255,0" ] || fail "$f: the opaque circle shows $centre"
 done
 
+# A photograph whose EXIF says to turn it a quarter round clockwise
+# (orientation 6) is stored upright: 64 x 32, red left and blue right,
+# becomes 32 x 64, red above and blue below. Orientation 3 turns it round.
+convert -size 32x32 xc:red -size 32x32 xc:blue +append -quality 95 in/side.jpg
+python3 - in/side.jpg in/turned6.jpg in/turned3.jpg <<'PY'
+import struct, sys
+jpeg = open(sys.argv[1], "rb").read()
+for name, value in ((sys.argv[2], 6), (sys.argv[3], 3)):
+    ifd0 = struct.pack("<HHHIHH", 1, 0x0112, 3, 1, value, 0) + struct.pack("<I", 0)
+    body = b"Exif\0\0" + b"II*\0" + struct.pack("<I", 8) + ifd0
+    open(name, "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(body) + 2) + body + jpeg[2:])
+PY
+cat >in/turned.toml <<'TOML'
+[[block]]
+type = "picture"
+file = "turned6.jpg"
+fit = "keep"
+encoding = "dib"
+[[block]]
+type = "picture"
+file = "turned3.jpg"
+fit = "keep"
+encoding = "dib"
+TOML
+expect_exit 0 "build of turned photographs" tool build in/turned.toml -o turned.scr --player player.scr
+expect_exit 0 "extract of turned photographs" tool extract turned.scr -o turnedex
+colours() {  # colours PNG X,Y...: the red and blue levels at each point
+    local f=$1 format="" p
+    shift
+    for p in "$@"; do format+="%[fx:p{$p}.r > 0.5 ? 1 : 0]%[fx:p{$p}.b > 0.5 ? 1 : 0] "; done
+    convert "$f" -format "$format" info:
+}
+[ "$(identify -format %wx%h turnedex/pictures/1.png)" = 32x64 ] ||
+    fail "orientation 6 is not turned: $(identify -format %wx%h turnedex/pictures/1.png)"
+[ "$(colours turnedex/pictures/1.png 16,8 16,56)" = "10 01 " ] ||
+    fail "orientation 6: not red above and blue below: $(colours turnedex/pictures/1.png 16,8 16,56)"
+[ "$(colours turnedex/pictures/2.png 8,16 56,16)" = "01 10 " ] ||
+    fail "orientation 3: not blue left and red right: $(colours turnedex/pictures/2.png 8,16 56,16)"
+
 # Errors name their place; nothing is written.
 manifest_error() {  # manifest_error WHAT EXPECTED-MESSAGE TOML
     printf '%s\n' "$3" >in/bad.toml
