@@ -7,13 +7,15 @@
 #   still all background;
 # - at 1024 x 768 the same saver fits the picture to the width, centred
 #   between bands of the background.
-#   folder_show.sh VISTREL PLAYER TESTCTL
+# The tool may be vistrel.exe, run through wine (RUNNER).
+#   folder_show.sh VISTREL PLAYER TESTCTL [RUNNER]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/e2e.sh"
 vistrel=$(realpath "$1")
 player=$(realpath "$2")
 testctl=$(realpath "$3")
+runner=${4:-}
 shots=${E2E_OUT:-$(mktemp -d)}/folder_show
 mkdir -p "$shots"
 work=$(mktemp -d)
@@ -21,8 +23,8 @@ work=$(mktemp -d)
 mkdir "$work/photos"
 convert -size 1600x900 xc:'rgb(255,0,0)' "$work/photos/a.png"
 convert -size 1600x900 xc:'rgb(0,0,255)' "$work/photos/b.png"
-"$vistrel" build "$work/photos" -o "$work/photos.scr" --player "$player" --transition 1 --hold 30 --quiet ||
-    e2e_fail "the tool could not build the folder show"
+${runner:+"$runner"} "$vistrel" build "$work/photos" -o "$work/photos.scr" --player "$player" --transition 1 --hold 30 \
+    --quiet || e2e_fail "the tool could not build the folder show"
 
 # The share of a screenshot's pixels that are the picture's red, 0 to 1.
 red_share() { convert "$1" -fill black +opaque 'rgb(255,0,0)' -format '%[fx:mean.r]' info:; }

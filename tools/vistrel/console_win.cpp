@@ -32,9 +32,10 @@ std::vector<std::string> CommandLine(int, char**)
 void StartConsole()
 {
     SetConsoleOutputCP(CP_UTF8);
-    // Only this process on its console: Explorer made the console for it.
-    DWORD processes[2];
-    ownConsole = GetConsoleProcessList(processes, 2) == 1;
+    // Only this process on its console, which a person types into:
+    // Explorer made the console for it.
+    DWORD processes[2], mode = 0;
+    ownConsole = GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
 }
 
 void EndConsole()
