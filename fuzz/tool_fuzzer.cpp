@@ -1,7 +1,8 @@
 // Arbitrary bytes as a saver given to the author's tool: info (as a table
 // and as JSON), extract into a folder of its own, and the linter on every
-// script the file holds, through the tool's own routines. None may crash,
-// read outside what it was given, or leak.
+// script the file holds, through the tool's own routines; and as the JPEG
+// and WAV files the Windows build reads itself. None may crash, read
+// outside what it was given, or leak.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,9 +12,11 @@
 #include <string>
 
 #include "decode.h"
+#include "exif.h"
 #include "extract.h"
 #include "info.h"
 #include "lint.h"
+#include "wav.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         return 0;
     }
+    ReadJpegExif(data, size);
+    PCMSOUND sound;
+    std::string problem;
+    ReadWav(std::vector<uint8_t>(data, data + size), &sound, &problem);
     std::ostringstream out, err;
     RunInfo(show, false, out, err);
     RunInfo(show, true, out, err);
