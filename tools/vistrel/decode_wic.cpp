@@ -25,6 +25,7 @@
 #include "platform/guards.h"
 #include "show/limits.h"
 #include "wav.h"
+#include "widepath_win.h"
 
 namespace {
 
@@ -59,15 +60,6 @@ private:
     PROPVARIANT value_;
 };
 
-std::wstring Wide(const std::string& path)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), n);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
 
 ComGuard<IWICImagingFactory> Factory()
 {
@@ -90,7 +82,7 @@ std::string Code(HRESULT result)
 ComGuard<IWICBitmapDecoder> OpenDecoder(IWICImagingFactory* factory, const std::string& path)
 {
     ComGuard<IWICBitmapDecoder> decoder;
-    const HRESULT result = factory->CreateDecoderFromFilename(Wide(path).c_str(), nullptr, GENERIC_READ,
+    const HRESULT result = factory->CreateDecoderFromFilename(WidePath(path).c_str(), nullptr, GENERIC_READ,
                                                               WICDecodeMetadataCacheOnDemand, decoder.out());
     if (FAILED(result))
         throw ImportError(path, result == WINCODEC_ERR_COMPONENTNOTFOUND ? std::string(READS)
@@ -126,7 +118,7 @@ ComGuard<IWICMetadataQueryReader> Metadata(IWICBitmapFrameDecode* frame)
 // metadata readers of WIC differ between Windows versions (and Wine).
 EXIFFIELDS JpegExif(const std::string& path)
 {
-    std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+    std::ifstream in(std::filesystem::path(WidePath(path)), std::ios::binary);
     std::vector<uint8_t> head(256 * 1024);
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     return ReadJpegExif(head.data(), static_cast<size_t>(in.gcount()));
@@ -263,7 +255,7 @@ bool Encode(IWICImagingFactory* factory, IStream* stream, const GUID& container,
 // still refuse by their size, with its own words.
 bool PngSize(const std::string& path, int* width, int* height)
 {
-    std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+    std::ifstream in(std::filesystem::path(WidePath(path)), std::ios::binary);
     uint8_t head[24] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);
     if (in.gcount() != sizeof head || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 ||
@@ -468,7 +460,7 @@ bool SavePng(const std::string& path, const PIXELS& rgb)
         ComGuard<IWICImagingFactory> factory = Factory();
         ComGuard<IWICStream> stream;
         return SUCCEEDED(factory->CreateStream(stream.out())) &&
-               SUCCEEDED(stream->InitializeFromFilename(Wide(path).c_str(), GENERIC_WRITE)) &&
+               SUCCEEDED(stream->InitializeFromFilename(WidePath(path).c_str(), GENERIC_WRITE)) &&
                Encode(factory.get(), stream.get(), GUID_ContainerFormatPng, rgb, 0);
     } catch (const ImportError&) {
         return false;

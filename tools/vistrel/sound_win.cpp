@@ -15,6 +15,7 @@
 #include "platform/com_guard.h"
 #include "show/limits.h"
 #include "wav.h"
+#include "widepath_win.h"
 
 namespace {
 
@@ -49,15 +50,6 @@ const MEDIAFOUNDATION* MediaFoundation()
     return mf.startup && mf.shutdown && mf.createMediaType && mf.createReader ? &mf : nullptr;
 }
 
-std::wstring Wide(const std::string& path)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), n);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
 
 PCMSOUND DecodeWithMediaFoundation(const std::string& path)
 {
@@ -76,7 +68,7 @@ PCMSOUND DecodeWithMediaFoundation(const std::string& path)
     {
         ComGuard<IMFSourceReader> reader;
         ComGuard<IMFMediaType> pcm, actual;
-        HRESULT result = mf->createReader(Wide(path).c_str(), nullptr, reader.out());
+        HRESULT result = mf->createReader(WidePath(path).c_str(), nullptr, reader.out());
         if (SUCCEEDED(result))
             result = mf->createMediaType(pcm.out());
         if (SUCCEEDED(result))
@@ -135,7 +127,7 @@ PCMSOUND DecodeWithMediaFoundation(const std::string& path)
 
 PCMSOUND DecodeSoundFile(const std::string& path)
 {
-    std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+    std::ifstream in(std::filesystem::path(WidePath(path)), std::ios::binary);
     if (!in)
         throw ImportError(path, "cannot be read");
     in.seekg(0, std::ios::end);
