@@ -54,8 +54,8 @@ public:
     void Put(int32_t x, int32_t y, int32_t w, int32_t h, int32_t toX, int32_t toY);
     void Fill(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-    // Every rectangle of the map that does not show the screen as the phase
-    // began, with its source.
+    // The rectangles of the map, each with its source: together they cover
+    // the map, none overlapping another.
     std::vector<BANDPIECE> Render() const;
     // Runs in all bands, for tests and budgets.
     size_t RunCount() const;

@@ -1,7 +1,10 @@
 #include "effects/canvas.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <tuple>
+#include <vector>
 
 #include "effects/bands.h"
 #include "imaging/display.h"
@@ -53,6 +56,8 @@ struct TIMEDCANVAS {
     SURFACE snapshot;      // the area as the phase began (maps)
     SURFACE picture;       // the slide's picture (pixel writes)
     BANDS* bands = nullptr;
+    std::vector<BANDPIECE> drawn;     // the map's pieces in the canvas now, in PieceOrder
+    std::vector<RECT> changed;        // what the last render changed, in the canvas
     int32_t frameX = 0, frameY = 0;   // picture (0, 0) in the canvas, during a tick
 };
 
@@ -69,13 +74,28 @@ uint32_t* CanvasAt(TIMEDCANVAS* c, int x, int y)
     return c->canvas.bits + static_cast<size_t>(cy) * static_cast<size_t>(c->canvas.width) + static_cast<size_t>(cx);
 }
 
-// Draws the map into the canvas: every piece from its source.
+bool PieceOrder(const BANDPIECE& a, const BANDPIECE& b)
+{
+    return std::tie(a.x, a.y, a.w, a.h, a.source, a.sourceX, a.sourceY) <
+           std::tie(b.x, b.y, b.w, b.h, b.source, b.sourceX, b.sourceY);
+}
+
+// Brings the canvas to what the map shows. The pieces of a render cover
+// the map without overlapping, so only the pieces the last render did not
+// have are drawn: any other is in the canvas already. `changed` says where
+// the canvas changed.
 void RenderBands(STATUS* status, TIMEDCANVAS* c)
 {
+    std::vector<BANDPIECE> pieces = c->bands->Render(), added;
+    std::sort(pieces.begin(), pieces.end(), PieceOrder);
+    std::set_difference(pieces.begin(), pieces.end(), c->drawn.begin(), c->drawn.end(), std::back_inserter(added),
+                        PieceOrder);
+    c->changed.clear();
     HDC pictureDc = CreateCompatibleDC(c->canvas.dc);
     HGDIOBJ previous = pictureDc && status->bitmap ? SelectObject(pictureDc, status->bitmap) : nullptr;
-    for (const BANDPIECE& p : c->bands->Render()) {
+    for (const BANDPIECE& p : added) {
         const int x = p.x + c->frameX, y = p.y + c->frameY;
+        c->changed.push_back(RECT{x, y, x + p.w, y + p.h});
         switch (p.source) {
         case BAND_SCREEN:
             BitBlt(c->canvas.dc, x, y, p.w, p.h, c->snapshot.dc, p.sourceX + c->frameX, p.sourceY + c->frameY,
@@ -96,6 +116,7 @@ void RenderBands(STATUS* status, TIMEDCANVAS* c)
         SelectObject(pictureDc, previous);
     if (pictureDc)
         DeleteDC(pictureDc);
+    c->drawn = std::move(pieces);
 }
 
 }  // namespace
@@ -197,10 +218,20 @@ CanvasTick::~CanvasTick()
     TIMEDCANVAS* c = Canvas(status_);
     if (c == nullptr || screen_ == nullptr)
         return;
-    if (c->bands)
+    // What changed goes to the screen: the map's changed pieces, or the
+    // whole area when they are many or the tick drew otherwise.
+    constexpr size_t MOST_PIECES_PUT = 64;
+    const bool pieces = c->bands != nullptr;
+    if (pieces)
         RenderBands(status_, c);
     GdiFlush();
-    BitBlt(screen_, c->area.left, c->area.top, c->canvas.width, c->canvas.height, c->canvas.dc, 0, 0, SRCCOPY);
+    if (pieces && c->changed.size() <= MOST_PIECES_PUT) {
+        for (const RECT& r : c->changed)
+            BitBlt(screen_, c->area.left + r.left, c->area.top + r.top, r.right - r.left, r.bottom - r.top,
+                   c->canvas.dc, r.left, r.top, SRCCOPY);
+    } else {
+        BitBlt(screen_, c->area.left, c->area.top, c->canvas.width, c->canvas.height, c->canvas.dc, 0, 0, SRCCOPY);
+    }
     status_->dc = screen_;
     status_->x = x_;
     status_->y = y_;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/bands.h"
+#include "effects/canvas.h"
 #include "effects/effect.h"
 #include "effects/families.h"
 #include "imaging/dib.h"
@@ -178,6 +180,43 @@ TEST(TimedSlides, FrequentTicksDoNotHurryThem)
             << "an appear of " << calls << " calls ended after " << timed.appearTicks << " ticks";
         EXPECT_LE(static_cast<int64_t>(timed.appearTicks) * TICK, DURATION + TICK);
     }
+}
+
+// A tick puts on the screen only what its map changed; a place whose map
+// goes back to the screen as the phase began shows that again: rows
+// shifted down a row by one tick and back up by the next show what they
+// showed before, all but the last, which keeps the row above it.
+TEST(TimedCanvas, PlacesBackToTheScreenAsItWas)
+{
+    constexpr int W = 40, H = 30;
+    TestCanvas screen(W, H, BACKGROUND);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            screen.bits[static_cast<size_t>(y) * W + static_cast<size_t>(x)] = 0x010000u * static_cast<uint32_t>(y) + 7;
+    const std::vector<uint32_t> before(screen.bits, screen.bits + W * H);
+    HBRUSH brush = CreateSolidBrush(BACKGROUND);
+    STATUS status{};
+    status.dc = screen.dc;
+    status.width = W;
+    status.height = H;
+    status.backgroundBrush = brush;
+    ASSERT_TRUE(BeginCanvas(&status, PACE_BANDS_DOWN));
+    {
+        CanvasTick tick(&status);
+        ASSERT_TRUE(CanvasBands(&status)->Copy(0, 0, W, H - 1, 0, 1));
+    }
+    GdiFlush();
+    EXPECT_EQ(screen.bits[5 * W], before[4 * W]) << "shifted down";
+    {
+        CanvasTick tick(&status);
+        ASSERT_TRUE(CanvasBands(&status)->Copy(0, 1, W, H - 1, 0, 0));
+    }
+    GdiFlush();
+    for (int y = 0; y < H; ++y)
+        EXPECT_EQ(screen.bits[static_cast<size_t>(y) * W + 3], before[static_cast<size_t>(y == H - 1 ? H - 2 : y) * W])
+            << "row " << y;
+    EndCanvas(&status);
+    DeleteObject(brush);
 }
 
 bool ShowsPicture(const TestCanvas& canvas, int ox, int oy, int w, int h, int* wrongRows)
