@@ -361,6 +361,15 @@ expect_exit 1 "info of a file without a show" tool info player.scr
 grep -q 'no show is appended' err || fail "info of a bare player: $(cat err)"
 expect_exit 1 "extract of a damaged show" tool extract damaged.scr -o nothing
 
+# An MP3 (frames of silence, MPEG-1 Layer III at 128 kbit/s, 44.1 kHz
+# stereo) becomes a wave: through libsndfile on Linux, Media Foundation on
+# Windows, to the same samples.
+python3 -c 'open("in/quiet.mp3", "wb").write((bytes([0xFF, 0xFB, 0x90, 0x64]) + bytes(413)) * 40)'
+printf '[[block]]\ntype = "sound"\nfile = "quiet.mp3"\n' >in/mp3.toml
+expect_exit 0 "build of an MP3" tool build in/mp3.toml -o mp3.scr --player player.scr
+expect_exit 0 "its info" tool info mp3.scr
+grep -q 'SOND .* kind=wave .*format=44100 Hz, 2 channels, 16 bits' out || fail "the MP3 is not a wave: $(cat out)"
+
 # A folder: every picture, in name order, in an order shuffled by a seed, or
 # marked for the player to shuffle.
 mkdir photos
