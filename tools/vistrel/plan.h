@@ -115,10 +115,11 @@ struct BLOCKPLAN {
     }
 };
 
-// libdeflate's levels run from 1 (fastest) to 12 (smallest). At 3 a show
-// of photographs takes about 7 % more room than at 6 and builds in 1.45
-// times the time their decoding and resizing alone take (2.4 times at 6).
-constexpr int DEFAULT_COMPRESSION_LEVEL = 3;
+// zlib's own default. At 3, drawings (pictures that stay DIBs) take about
+// 1.6 times the room; a folder of 24 full-HD PNG drawings builds in 1.06 s
+// at 6 and 0.78 s at 3, one of 24 PNG photographs (which become JPEGs) in
+// 4.2 s and 3.7 s.
+constexpr int DEFAULT_COMPRESSION_LEVEL = 6;
 
 struct SHOWPLAN {
     int compressionLevel = DEFAULT_COMPRESSION_LEVEL;
