@@ -589,6 +589,14 @@ info = json.loads(open(sys.argv[2], "rb").read().decode("utf-8"))
 assert info["blocks"][0]["title"] == "Ünï côde — test", info["blocks"][0]
 assert info["blocks"][2]["text"] == "Hello, Vistrel — ünïcödé", info["blocks"][2]
 PY
+# Savers and folders whose names have other letters.
+mkdir -p "Fotos Ärger"
+cp uni1.scr "Fotos Ärger/café.scr"
+expect_exit 0 "info of a saver named with other letters" tool info "Fotos Ärger/café.scr"
+grep -q 'title="Ünï côde — test"' out || fail "info of café.scr: $(head -3 out)"
+expect_exit 0 "its extract" tool extract "Fotos Ärger/café.scr" -o "Fotos Ärger/ex"
+[ -s "Fotos Ärger/ex/show.toml" ] || fail "extract of café.scr wrote no manifest"
+
 # A title of every byte (the five the code page leaves undefined among
 # them) comes back byte for byte.
 python3 - uni1.scr allbytes.scr <<'PY'

@@ -32,7 +32,7 @@ public:
     explicit LoadedShow(const std::string& path)
         : list_(CreateBlockList(&window_))
     {
-        loaded_ = list_ != nullptr && LoadScrFile(list_, &set_, path.c_str()) != 0;
+        loaded_ = list_ != nullptr && LoadScrFile(list_, &set_, LoaderPath(path).c_str()) != 0;
     }
     ~LoadedShow()
     {

@@ -153,7 +153,7 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
         return 1;
     }
     BLOCKSET set{};
-    const bool loaded = whole && LoadScrFile(list, &set, path.c_str());
+    const bool loaded = whole && LoadScrFile(list, &set, LoaderPath(path).c_str());
     const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
 
     // The loader lists the blocks it knows, in file order; each is then
