@@ -24,7 +24,6 @@
 #include "platform/com_guard.h"
 #include "platform/guards.h"
 #include "show/limits.h"
-#include "wav.h"
 #include "widepath_win.h"
 
 namespace {
@@ -426,8 +425,6 @@ ANIMATEDPIXELS DecodeAnimation(const std::string& path)
     }
     return ComposeGifFrames(gif);
 }
-
-PCMSOUND DecodeSound(const std::string& path) { return DecodeSoundFile(path); }
 
 std::string JpegDecodeProblem() { return jpegProblem; }
 

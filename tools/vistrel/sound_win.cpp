@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "decode.h"
 #include "import.h"
 #include "platform/com_guard.h"
 #include "show/limits.h"
@@ -125,7 +126,7 @@ PCMSOUND DecodeWithMediaFoundation(const std::string& path)
 
 }  // namespace
 
-PCMSOUND DecodeSoundFile(const std::string& path)
+PCMSOUND DecodeSound(const std::string& path)
 {
     std::ifstream in(std::filesystem::path(WidePath(path)), std::ios::binary);
     if (!in)

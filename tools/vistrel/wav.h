@@ -15,7 +15,3 @@ enum class WAVREAD { NotWav, Read, Damaged };
 
 // `problem` says what is wrong when the file is a damaged or unplayable WAV.
 WAVREAD ReadWav(const std::vector<uint8_t>& file, PCMSOUND* sound, std::string* problem);
-
-// The sound a decoder of the platform's own gives for what is not a WAV
-// (Media Foundation on Windows); throws ImportError.
-PCMSOUND DecodeSoundFile(const std::string& path);
