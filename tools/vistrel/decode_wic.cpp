@@ -6,7 +6,6 @@
 // every Windows, where WIC's scaler picks the nearest pixel on some.
 #include <windows.h>
 #include <objbase.h>
-#include <propvarutil.h>
 #include <wincodec.h>
 
 #include <algorithm>
