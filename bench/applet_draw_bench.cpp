@@ -11,13 +11,13 @@
 
 #include "applet/applet.h"
 #include "applet/host_gdi.h"
-#include "applet/objects.h"
 #include "imaging/composite_gdi.h"
 #include "imaging/dib.h"
 #include "imaging/display_gdi.h"
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
 #include "show/blockstore.h"
+#include "show/objects.h"
 #include "wall_clock.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "applet/host.h"
 #include "platform/guards.h"
 #include "player/messages.h"
+#include "player/sequencer.h"
 #include "shell/saverwindow.h"
 #include "show/blockstore.h"
 #include "wall_clock.h"
@@ -95,12 +96,11 @@ double AppletRate()
     PostMessageA(window, WM_STARTSHOW, 0, 0);
     PumpFor(0.2);
     const auto loops = [&] {
-        const APPLET* record = LockBlockSet(window)->applet;
+        const APPLET* record = PlayStateOf(window)->applet;
         int32_t n = 0;
         for (int i = 0; i < record->variablecount; ++i)
             if (record->variables[i].name == APPLETMakeVariableName("n"))
                 n = APPLETGetIntFromValue(&record->variables[i]);
-        UnlockBlockSet(window);
         return n;
     };
     const int32_t before = loops();

@@ -96,10 +96,7 @@ public:
     template <typename Look>
     auto Peek(Look look)
     {
-        BLOCKSET* set = LockBlockSet(window_);
-        auto seen = look(set);
-        UnlockBlockSet(window_);
-        return seen;
+        return look(PlayStateOf(window_));
     }
 
 private:
@@ -140,7 +137,7 @@ PAUSE Pause(const std::string& path, int waitTicks)
     pause.change = timed(TIMER_ADVANCE);
     pause.setup = timed(TIMER_CELL);
     pause.draw = timed(TIMER_CELL);
-    if (saver.Peek([](BLOCKSET* set) { return set->current; }) != 2) {
+    if (saver.Peek([](PLAYSTATE* play) { return play ? play->current : -1; }) != 2) {
         std::printf("the second picture did not start\n");
         return {-1, -1, -1};
     }

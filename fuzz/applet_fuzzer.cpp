@@ -10,12 +10,12 @@
 #include "applet/applet.h"
 #include "applet/host.h"
 #include "applet/host_record.h"
-#include "applet/objects.h"
 #include "imaging/dib.h"
 #include "lint.h"
 #include "platform/kernel_native.h"
 #include "platform/memory.h"
 #include "show/blockstore.h"
+#include "show/objects.h"
 
 namespace {
 

@@ -10,18 +10,20 @@
 
 #include "animation/frames.h"
 #include "animation/payload.h"
-#include "applet/objects.h"
+#include "applet/sound.h"
 #include "imaging/dib.h"
-#include "imaging/jpeg.h"
 #include "imaging/display.h"
+#include "imaging/jpeg.h"
 #include "imaging/mask.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/guards.h"
 #include "platform/kernel_native.h"
 #include "platform/memory.h"
+#include "player/payloads.h"
 #include "show/blockstore.h"
 #include "show/loader.h"
+#include "show/objects.h"
 #include "show/payload.h"
 
 namespace {
@@ -102,6 +104,19 @@ void UseAnimation(HGLOBAL payload)
     }
 }
 
+// A sound block's or an applet's sound, through the checks a sound passes
+// before a device sees it.
+void UseSound(HGLOBAL sound, uint32_t kind)
+{
+    GlobalLockGuard<const uint8_t> data(sound);
+    if (!data)
+        return;
+    if (kind == TAG_WAVE)
+        WaveIsPlayable(data.get(), GlobalSize(sound));
+    else if (kind == TAG_MIDI)
+        MidiIsPlayable(data.get(), GlobalSize(sound));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -118,6 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HWND window = NativeCreateWindow(nullptr, 0);
     HWND list = NativeCreateWindow(window, BLOCKLIST_ID);
     BLOCKSET set{};
+    // A screen of the fuzz display's size, which pictures that ask for it
+    // are fitted to.
+    PLAYSTATE play{};
+    play.displayWidth = 64;
+    play.displayHeight = 48;
     LoadScrFile(list, &set, Path().c_str());
     const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
@@ -127,14 +147,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // What each block's start reads from the file, read in steps as the
         // read-ahead does, and at once.
         if (block.payloadStored != 0) {
-            ReadAhead(&set, block, static_cast<int32_t>(i), 4096);
-            ReadAhead(&set, block, static_cast<int32_t>(i), 4096);
-            block.payload = TakeBlockPayload(&set, block, static_cast<int32_t>(i));
+            ReadAhead(&set, &play, block, static_cast<int32_t>(i), 4096);
+            ReadAhead(&set, &play, block, static_cast<int32_t>(i), 4096);
+            block.payload = TakeBlockPayload(&set, &play, block, static_cast<int32_t>(i));
         }
         if (block.tag == TAG_IMAG || block.tag == TAG_HEAD)
             UsePicture(block.payload);
         if (block.tag == TAG_ANIM)
             UseAnimation(block.payload);
+        if (block.tag == TAG_SOND)
+            UseSound(block.payload, block.sond.kind);
+        for (int32_t s = 0; block.tag == TAG_APPL && s < block.soundCount; ++s) {
+            APPLETOBJECT object;
+            UseSound(GetAppletObject(block.sounds, s, &object), object.tag);
+        }
         if (block.tag == TAG_APPL && ReadAppletPictures(&set, block)) {
             for (int32_t p = 0; p < block.pictureCount; ++p) {
                 APPLETOBJECT object;
@@ -145,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (block.payloadStored != 0)
             MovableFree(block.payload);
     }
+    EndReadAhead(&play);
     FreeBlocks(window, &set);
     NativeDestroyWindow(window);
 

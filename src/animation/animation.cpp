@@ -13,8 +13,8 @@
 #include "imaging/reduce.h"
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
+#include "platform/limits.h"
 #include "platform/memory.h"
-#include "show/limits.h"
 
 const char AnimationClassName[] = "VistrelAnimation";
 

@@ -7,8 +7,8 @@
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/guards.h"
+#include "platform/limits.h"
 #include "platform/memory.h"
-#include "show/limits.h"
 
 ANIMATIONFRAMEVIEW::ANIMATIONFRAMEVIEW(const uint8_t* payload, uint32_t index)
 {

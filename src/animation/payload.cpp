@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "imaging/dib.h"
+#include "platform/bytereader.h"
 #include "platform/guards.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ struct FRAMESPAN {
 
 const char* AnimationPayloadProblem(const uint8_t* payload, size_t bytes)
 {
-    ANIMPAYLOAD header;
-    if (payload == nullptr || bytes < sizeof header)
+    BYTEREADER animation(payload, bytes);
+    const auto header = animation.Read<ANIMPAYLOAD>();
+    if (animation.failed())
         return "the payload is shorter than an animation's header";
-    std::memcpy(&header, payload, sizeof header);
     if (header.width <= 0 || header.height <= 0 || header.width > ANIMATION_MAX_SIDE ||
         header.height > ANIMATION_MAX_SIDE)
         return "the animation's window has no size, or a side longer than the player plays";
@@ -29,20 +30,19 @@ const char* AnimationPayloadProblem(const uint8_t* payload, size_t bytes)
         return "the animation has no frame, or more than the player plays";
     // Every record, then every frame, within the payload.
     const uint64_t records = static_cast<uint64_t>(header.frameCount) * sizeof(ANIMFRAME);
-    if (records > bytes - sizeof header)
+    if (records > animation.left())
         return "the frame records run past the payload";
     HeapGuard memory(HeapAllocZeroed(header.frameCount * sizeof(FRAMESPAN)));
     auto* spans = static_cast<FRAMESPAN*>(memory.get());
     if (spans == nullptr)
         return "no memory to check the frames";
     for (uint32_t i = 0; i < header.frameCount; ++i) {
-        ANIMFRAME frame;
-        std::memcpy(&frame, payload + sizeof header + static_cast<size_t>(i) * sizeof frame, sizeof frame);
-        if (frame.imageOffset > bytes || bytes - frame.imageOffset < sizeof(BITMAPINFOHEADER))
-            return "a frame lies outside the payload";
+        const auto frame = animation.Read<ANIMFRAME>();
         // The frame may start at any offset: its header is read as a copy.
-        BITMAPINFOHEADER dib;
-        std::memcpy(&dib, payload + frame.imageOffset, sizeof dib);
+        BYTEREADER image = animation.Part(frame.imageOffset, sizeof(BITMAPINFOHEADER));
+        const auto dib = image.Read<BITMAPINFOHEADER>(0);
+        if (image.failed())
+            return "a frame lies outside the payload";
         const unsigned bits = dib.biBitCount;
         if (!DibIsValid(&dib, bytes - frame.imageOffset) || (bits != 1 && bits != 4 && bits != 8 && bits != 24))
             return "a frame is not a picture of 1, 4, 8 or 24 bits within the payload";

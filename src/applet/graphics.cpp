@@ -8,8 +8,8 @@
 #include "applet/drawing.h"
 #include "applet/functions.h"
 #include "platform/guards.h"
+#include "platform/limits.h"
 #include "show/format.h"
-#include "show/limits.h"
 
 namespace {
 

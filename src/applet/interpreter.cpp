@@ -7,10 +7,10 @@
 #include "applet/applet.h"
 #include "applet/functions.h"
 #include "applet/host.h"
-#include "applet/machine.h"
 #include "platform/guards.h"
+#include "platform/limits.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
-#include "show/limits.h"
 
 namespace {
 

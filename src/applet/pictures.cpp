@@ -6,12 +6,12 @@
 
 #include "applet/drawing.h"
 #include "applet/functions.h"
-#include "applet/objects.h"
 #include "imaging/dib.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
+#include "platform/limits.h"
 #include "platform/memory.h"
-#include "show/limits.h"
+#include "show/objects.h"
 
 namespace {
 

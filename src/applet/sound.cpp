@@ -5,11 +5,12 @@
 
 #include "applet/functions.h"
 #include "applet/host.h"
-#include "applet/objects.h"
 #include "imaging/dib.h"
+#include "platform/bytereader.h"
 #include "platform/guards.h"
 #include "platform/memory.h"
 #include "show/format.h"
+#include "show/objects.h"
 
 namespace {
 
@@ -232,10 +233,10 @@ int APPLETSequencerId() { return haveCurrent && !currentWave ? static_cast<int>(
 
 bool WaveIsPlayable(const void* data, size_t bytes)
 {
-    if (bytes <= sizeof(SOUNDFORMAT))
+    BYTEREADER wave(data, bytes);
+    const auto f = wave.Read<SOUNDFORMAT>();
+    if (wave.failed() || wave.left() == 0)
         return false;
-    SOUNDFORMAT f;
-    std::memcpy(&f, data, sizeof f);
     const unsigned bits = f.bitsPerSample;
     if (f.formatTag != WAVE_FORMAT_PCM_TAG || f.channels < 1 || f.channels > 8 ||
         (bits != 8 && bits != 16 && bits != 24 && bits != 32) || f.samplesPerSecond < 1 ||
@@ -244,30 +245,28 @@ bool WaveIsPlayable(const void* data, size_t bytes)
     const uint32_t align = f.channels * bits / 8;
     if (f.blockAlign != align || f.averageBytesPerSecond != f.samplesPerSecond * align)
         return false;
-    return (bytes - sizeof f) % align == 0;
+    return wave.left() % align == 0;
 }
 
 bool MidiIsPlayable(const void* data, size_t bytes)
 {
-    const auto* p = static_cast<const uint8_t*>(data);
-    auto u32 = [p](size_t at) {
-        return static_cast<uint32_t>(p[at]) << 24 | static_cast<uint32_t>(p[at + 1]) << 16 |
-               static_cast<uint32_t>(p[at + 2]) << 8 | p[at + 3];
-    };
-    if (bytes < 14 || std::memcmp(p, "MThd", 4) != 0 || u32(4) < 6 || u32(4) > bytes - 8)
+    BYTEREADER midi(data, bytes);
+    const uint32_t header = midi.BigU32(4);
+    if (bytes < 14 || !midi.Is(0, "MThd") || header < 6 || header > bytes - 8)
         return false;
-    size_t at = 8 + u32(4);
+    midi.Seek(8 + uint64_t{header});
     bool track = false;
     // Every chunk lies within the file; a tail too short for a chunk is not
     // read.
-    while (bytes - at >= 8) {
-        const uint32_t length = u32(at + 4);
-        if (length > bytes - at - 8)
+    while (midi.left() >= 8) {
+        const uint64_t at = midi.at();
+        const uint32_t length = midi.BigU32(at + 4);
+        if (length > midi.left() - 8)
             return false;
-        if (!track && std::memcmp(p + at, "MTrk", 4) != 0)
+        if (!track && !midi.Is(at, "MTrk"))
             return false;
         track = true;
-        at += 8 + length;
+        midi.Skip(8 + uint64_t{length});
     }
     return track;
 }

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "applet/functions.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 
 namespace {
 

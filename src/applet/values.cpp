@@ -5,8 +5,8 @@
 
 #include "applet/applet.h"
 #include "applet/host.h"
+#include "platform/limits.h"
 #include "platform/memory.h"
-#include "show/limits.h"
 
 VALUE returnvalue;
 

@@ -3,22 +3,34 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <tuple>
 #include <vector>
 
 #include "effects/bands.h"
 #include "imaging/display.h"
+#include "platform/gdi_guards.h"
 #include "platform/memory.h"
 
-// One memory surface: a 32-bit top-down DIB section selected into a DC.
+// One memory surface: a 32-bit top-down DIB section selected into a DC of
+// its own. The guards go in reverse: the section selected out, the DC
+// deleted, then the section.
 struct SURFACE {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
     uint32_t* bits = nullptr;
     int width = 0, height = 0;
+    GdiObjectGuard<HBITMAP> bitmap;
+    MemoryDcGuard dc;
+    SelectGuard selected;
 
-    bool Make(HDC like, int w, int h)
+    SURFACE(HDC like, int w, int h)
+        : width(w), height(h), bitmap(Section(like, w, h, &bits)), dc(like), selected(dc.get(), bitmap.get())
+    {
+    }
+    SURFACE(const SURFACE&) = delete;
+    SURFACE& operator=(const SURFACE&) = delete;
+    bool Made() const { return bits != nullptr && static_cast<bool>(selected); }
+
+    static HBITMAP Section(HDC like, int w, int h, uint32_t** bits)
     {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -27,38 +39,26 @@ struct SURFACE {
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         void* pixels = nullptr;
-        dc = CreateCompatibleDC(like);
-        bitmap = dc ? CreateDIBSection(like, &info, DIB_RGB_COLORS, &pixels, nullptr, 0) : nullptr;
-        if (!bitmap)
-            return false;
-        previous = SelectObject(dc, bitmap);
-        bits = static_cast<uint32_t*>(pixels);
-        width = w;
-        height = h;
-        return previous != nullptr && previous != HGDI_ERROR;
-    }
-    void Free()
-    {
-        if (dc && previous && previous != HGDI_ERROR)
-            SelectObject(dc, previous);
-        if (bitmap)
-            DeleteObject(bitmap);
-        if (dc)
-            DeleteDC(dc);
-        *this = SURFACE{};
+        HBITMAP made = CreateDIBSection(like, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        *bits = made ? static_cast<uint32_t*>(pixels) : nullptr;
+        return made;
     }
 };
 
 struct TIMEDCANVAS {
     int16_t pacing = PACE_CALLS;
     RECT area{};           // on the screen
-    SURFACE canvas;        // the area, composed
-    SURFACE snapshot;      // the area as the phase began (maps)
-    SURFACE picture;       // the slide's picture (pixel writes)
+    std::optional<SURFACE> canvas;     // the area, composed
+    std::optional<SURFACE> snapshot;   // the area as the phase began (maps)
+    std::optional<SURFACE> picture;    // the slide's picture (pixel writes)
     BANDS* bands = nullptr;
     std::vector<BANDPIECE> drawn;     // the map's pieces in the canvas now, in PieceOrder
     std::vector<RECT> changed;        // what the last render changed, in the canvas
     int32_t frameX = 0, frameY = 0;   // picture (0, 0) in the canvas, during a tick
+
+    HDC CanvasDc() const { return canvas ? canvas->dc.get() : nullptr; }
+    // The pixels of the picture, for the effects that write them.
+    const SURFACE* Pixels() const { return picture && picture->bits ? &*picture : nullptr; }
 };
 
 namespace {
@@ -69,9 +69,9 @@ TIMEDCANVAS* Canvas(const STATUS* status) { return status->canvas; }
 uint32_t* CanvasAt(TIMEDCANVAS* c, int x, int y)
 {
     const int cx = x + c->frameX, cy = y + c->frameY;
-    if (cx < 0 || cy < 0 || cx >= c->canvas.width || cy >= c->canvas.height)
+    if (!c->canvas || cx < 0 || cy < 0 || cx >= c->canvas->width || cy >= c->canvas->height)
         return nullptr;
-    return c->canvas.bits + static_cast<size_t>(cy) * static_cast<size_t>(c->canvas.width) + static_cast<size_t>(cx);
+    return c->canvas->bits + static_cast<size_t>(cy) * static_cast<size_t>(c->canvas->width) + static_cast<size_t>(cx);
 }
 
 bool PieceOrder(const BANDPIECE& a, const BANDPIECE& b)
@@ -91,31 +91,28 @@ void RenderBands(STATUS* status, TIMEDCANVAS* c)
     std::set_difference(pieces.begin(), pieces.end(), c->drawn.begin(), c->drawn.end(), std::back_inserter(added),
                         PieceOrder);
     c->changed.clear();
-    HDC pictureDc = CreateCompatibleDC(c->canvas.dc);
-    HGDIOBJ previous = pictureDc && status->bitmap ? SelectObject(pictureDc, status->bitmap) : nullptr;
+    HDC canvas = c->CanvasDc();
+    MemoryDcGuard pictureDc(canvas);
+    SelectGuard picture(pictureDc.get(), status->bitmap);
     for (const BANDPIECE& p : added) {
         const int x = p.x + c->frameX, y = p.y + c->frameY;
         c->changed.push_back(RECT{x, y, x + p.w, y + p.h});
         switch (p.source) {
         case BAND_SCREEN:
-            BitBlt(c->canvas.dc, x, y, p.w, p.h, c->snapshot.dc, p.sourceX + c->frameX, p.sourceY + c->frameY,
+            BitBlt(canvas, x, y, p.w, p.h, c->snapshot->dc.get(), p.sourceX + c->frameX, p.sourceY + c->frameY,
                    SRCCOPY);
             break;
         case BAND_PICTURE:
-            if (previous)
-                BitBlt(c->canvas.dc, x, y, p.w, p.h, pictureDc, p.sourceX, p.sourceY, SRCCOPY);
+            if (picture)
+                BitBlt(canvas, x, y, p.w, p.h, pictureDc.get(), p.sourceX, p.sourceY, SRCCOPY);
             break;
         default: {
             const RECT r{x, y, x + p.w, y + p.h};
-            FillRect(c->canvas.dc, &r, status->backgroundBrush);
+            FillRect(canvas, &r, status->backgroundBrush);
             break;
         }
         }
     }
-    if (previous)
-        SelectObject(pictureDc, previous);
-    if (pictureDc)
-        DeleteDC(pictureDc);
     c->drawn = std::move(pieces);
 }
 
@@ -144,15 +141,15 @@ bool BeginCanvas(STATUS* status, int16_t pacing)
     c->area = area;
     status->canvas = c;
     const int w = area.right - area.left, h = area.bottom - area.top;
-    bool made = c->canvas.Make(status->dc, w, h);
+    bool made = c->canvas.emplace(status->dc, w, h).Made();
     if (made) {
-        BitBlt(c->canvas.dc, 0, 0, w, h, status->dc, area.left, area.top, SRCCOPY);
+        BitBlt(c->CanvasDc(), 0, 0, w, h, status->dc, area.left, area.top, SRCCOPY);
         GdiFlush();
     }
     if (made && (pacing == PACE_BANDS_ACROSS || pacing == PACE_BANDS_DOWN)) {
-        made = c->snapshot.Make(status->dc, w, h);
+        made = c->snapshot.emplace(status->dc, w, h).Made();
         if (made) {
-            BitBlt(c->snapshot.dc, 0, 0, w, h, c->canvas.dc, 0, 0, SRCCOPY);
+            BitBlt(c->snapshot->dc.get(), 0, 0, w, h, c->CanvasDc(), 0, 0, SRCCOPY);
             // The map covers the canvas, in picture coordinates.
             const int left = area.left - status->x, top = area.top - status->y;
             try {
@@ -164,16 +161,12 @@ bool BeginCanvas(STATUS* status, int16_t pacing)
         }
     }
     if (made && pacing == PACE_PIXELS) {
-        made = status->bitmap != nullptr && c->picture.Make(status->dc, status->width, status->height);
+        made = status->bitmap != nullptr && c->picture.emplace(status->dc, status->width, status->height).Made();
         if (made) {
-            HDC from = CreateCompatibleDC(status->dc);
-            HGDIOBJ previous = from ? SelectObject(from, status->bitmap) : nullptr;
-            made = previous != nullptr && previous != HGDI_ERROR &&
-                   BitBlt(c->picture.dc, 0, 0, status->width, status->height, from, 0, 0, SRCCOPY);
-            if (previous && previous != HGDI_ERROR)
-                SelectObject(from, previous);
-            if (from)
-                DeleteDC(from);
+            MemoryDcGuard from(status->dc);
+            SelectGuard picture(from.get(), status->bitmap);
+            made = picture && BitBlt(c->picture->dc.get(), 0, 0, status->width, status->height, from.get(), 0, 0,
+                                     SRCCOPY);
             GdiFlush();
         }
     }
@@ -190,9 +183,6 @@ void EndCanvas(STATUS* status)
     if (c == nullptr)
         return;
     delete c->bands;
-    c->canvas.Free();
-    c->snapshot.Free();
-    c->picture.Free();
     c->~TIMEDCANVAS();
     HeapRelease(c);
     status->canvas = nullptr;
@@ -206,7 +196,7 @@ CanvasTick::CanvasTick(STATUS* status) : status_(status)
     screen_ = status->dc;
     x_ = status->x;
     y_ = status->y;
-    status->dc = c->canvas.dc;
+    status->dc = c->CanvasDc();
     status->x -= c->area.left;
     status->y -= c->area.top;
     c->frameX = status->x;
@@ -228,9 +218,10 @@ CanvasTick::~CanvasTick()
     if (pieces && c->changed.size() <= MOST_PIECES_PUT) {
         for (const RECT& r : c->changed)
             BitBlt(screen_, c->area.left + r.left, c->area.top + r.top, r.right - r.left, r.bottom - r.top,
-                   c->canvas.dc, r.left, r.top, SRCCOPY);
+                   c->CanvasDc(), r.left, r.top, SRCCOPY);
     } else {
-        BitBlt(screen_, c->area.left, c->area.top, c->canvas.width, c->canvas.height, c->canvas.dc, 0, 0, SRCCOPY);
+        BitBlt(screen_, c->area.left, c->area.top, c->canvas->width, c->canvas->height, c->CanvasDc(), 0, 0,
+               SRCCOPY);
     }
     status_->dc = screen_;
     status_->x = x_;
@@ -240,30 +231,31 @@ CanvasTick::~CanvasTick()
 BANDS* CanvasBands(const STATUS* status)
 {
     const TIMEDCANVAS* c = Canvas(status);
-    return c && status->dc == c->canvas.dc ? c->bands : nullptr;
+    return c && status->dc == c->CanvasDc() ? c->bands : nullptr;
 }
 
 bool CanvasTakesPixels(const STATUS* status)
 {
     const TIMEDCANVAS* c = Canvas(status);
-    return c != nullptr && c->picture.bits != nullptr && status->dc == c->canvas.dc;
+    return c != nullptr && c->Pixels() && status->dc == c->CanvasDc();
 }
 
 bool CanvasPutPixel(const STATUS* status, int x, int y, int toX, int toY)
 {
     TIMEDCANVAS* c = Canvas(status);
-    if (c == nullptr || c->picture.bits == nullptr || status->dc != c->canvas.dc)
+    if (!CanvasTakesPixels(status))
         return false;
-    if (x >= 0 && y >= 0 && x < c->picture.width && y < c->picture.height)
+    const SURFACE& picture = *c->Pixels();
+    if (x >= 0 && y >= 0 && x < picture.width && y < picture.height)
         if (uint32_t* to = CanvasAt(c, toX, toY))
-            *to = c->picture.bits[static_cast<size_t>(y) * static_cast<size_t>(c->picture.width) + static_cast<size_t>(x)];
+            *to = picture.bits[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)];
     return true;
 }
 
 bool CanvasSetPixel(const STATUS* status, int x, int y, COLORREF colour)
 {
     TIMEDCANVAS* c = Canvas(status);
-    if (c == nullptr || c->picture.bits == nullptr || status->dc != c->canvas.dc)
+    if (!CanvasTakesPixels(status))
         return false;
     if (uint32_t* to = CanvasAt(c, x, y))
         *to = (static_cast<uint32_t>(GetRValue(colour)) << 16) | (static_cast<uint32_t>(GetGValue(colour)) << 8) |

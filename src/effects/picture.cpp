@@ -3,6 +3,7 @@
 #include "effects/bands.h"
 #include "effects/canvas.h"
 #include "imaging/composite_gdi.h"
+#include "platform/gdi_guards.h"
 #include "platform/guards.h"
 
 int16_t PictureSetup(STATUS* status, EFFECTSIZE* size)
@@ -65,24 +66,16 @@ PictureFrame::~PictureFrame()
 }
 
 PictureSource::PictureSource(const STATUS* status)
-    : status_(status),
-      target_(status->dc),
-      memory_(DrawsInMemory(status)),
-      dc_(memory_ ? nullptr : CreateCompatibleDC(status->dc))
+    : status_(status), target_(status->dc), memory_(DrawsInMemory(status))
 {
-    if (dc_ && status->bitmap) {
-        HGDIOBJ previous = SelectObject(dc_, status->bitmap);
-        if (previous && previous != HGDI_ERROR)
-            previous_ = previous;
-    }
+    if (!memory_)
+        Select();
 }
 
-PictureSource::~PictureSource()
+void PictureSource::Select() const
 {
-    if (previous_)
-        SelectObject(dc_, previous_);
-    if (dc_)
-        DeleteDC(dc_);
+    dc_.emplace(target_);
+    select_.emplace(dc_->get(), status_->bitmap);
 }
 
 void PictureSource::Put(int x, int y, int w, int h, int toX, int toY) const
@@ -98,32 +91,18 @@ void PictureSource::Put(int x, int y, int w, int h, int toX, int toY) const
     if (status_->quietCall)
         return;
     // Anything else a tick in memory puts goes through a DC after all.
-    if (dc_ == nullptr && memory_) {
-        dc_ = CreateCompatibleDC(target_);
-        if (dc_ && status_->bitmap) {
-            HGDIOBJ previous = SelectObject(dc_, status_->bitmap);
-            if (previous && previous != HGDI_ERROR)
-                previous_ = previous;
-        }
+    if (!dc_)
+        Select();
+    BitBlt(target_, toX, toY, w, h, dc_->get(), x, y, SRCCOPY);
+}
+
+BackgroundFill::BackgroundFill(const STATUS* status) : status_(status), dc_(status->dc)
+{
+    // A timed tick's calls that go to the map select nothing.
+    if (CanvasBands(status) == nullptr) {
+        brush_.emplace(dc_, status->backgroundBrush);
+        pen_.emplace(dc_, GetStockObject(NULL_PEN));
     }
-    BitBlt(target_, toX, toY, w, h, dc_, x, y, SRCCOPY);
-}
-
-BackgroundFill::BackgroundFill(const STATUS* status)
-    : status_(status),
-      dc_(status->dc),
-      memory_(CanvasBands(status) != nullptr),
-      previousBrush_(memory_ ? nullptr : SelectObject(dc_, status->backgroundBrush)),
-      previousPen_(memory_ ? nullptr : SelectObject(dc_, GetStockObject(NULL_PEN)))
-{
-}
-
-BackgroundFill::~BackgroundFill()
-{
-    if (memory_)
-        return;
-    SelectObject(dc_, previousPen_);
-    SelectObject(dc_, previousBrush_);
 }
 
 void BackgroundFill::Fill(int left, int top, int right, int bottom) const

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "effects/effect.h"
+#include "platform/gdi_guards.h"
 #include "platform/kernel.h"
 
 // Per-family state: the picture's size as the family's setup (or its first
@@ -59,21 +61,23 @@ private:
 class PictureSource {
 public:
     explicit PictureSource(const STATUS* status);
-    ~PictureSource();
     PictureSource(const PictureSource&) = delete;
     PictureSource& operator=(const PictureSource&) = delete;
     // False when the DC cannot be made or the bitmap not selected: the
     // operation then returns EFFECT_ABORT.
-    explicit operator bool() const { return memory_ || previous_ != nullptr; }
+    explicit operator bool() const { return memory_ || (select_ && *select_); }
     // put (x, y, w x h) -> (toX, toY), from the picture.
     void Put(int x, int y, int w, int h, int toX, int toY) const;
 
 private:
+    // The memory DC with the picture selected, made when first needed.
+    void Select() const;
+
     const STATUS* status_;
     HDC target_;
     bool memory_;   // a timed tick's calls that draw into memory: a DC only when one is needed
-    mutable HDC dc_;
-    mutable HGDIOBJ previous_ = nullptr;
+    mutable std::optional<MemoryDcGuard> dc_;
+    mutable std::optional<SelectGuard> select_;
 };
 
 // Background fill: the show's brush with the null pen, so that
@@ -81,7 +85,6 @@ private:
 class BackgroundFill {
 public:
     explicit BackgroundFill(const STATUS* status);
-    ~BackgroundFill();
     BackgroundFill(const BackgroundFill&) = delete;
     BackgroundFill& operator=(const BackgroundFill&) = delete;
     void Fill(int left, int top, int right, int bottom) const;
@@ -89,9 +92,9 @@ public:
 private:
     const STATUS* status_;
     HDC dc_;
-    bool memory_;   // a timed tick's calls that go to the map: nothing selected
-    HGDIOBJ previousBrush_;
-    HGDIOBJ previousPen_;
+    // Nothing is selected for a timed tick's calls that go to the map.
+    std::optional<SelectGuard> brush_;
+    std::optional<SelectGuard> pen_;
 };
 
 // A pixel of `colour` at picture point (x, y) of a picture frame.

@@ -4,13 +4,11 @@
 
 #include "imaging/dib.h"
 #include "platform/guards.h"
-#include "show/compress.h"
+#include "platform/limits.h"
 
 namespace {
 
 bool NoDecode(const uint8_t*, size_t, int, int, uint8_t*, size_t) { return false; }
-
-uint32_t Big16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
 
 // Start of frame markers: 0xC0 to 0xCF but for DHT (C4), JPG (C8) and DAC
 // (CC).
@@ -23,39 +21,19 @@ const JPEGDECODER* jpegDecoder = &noJpegDecoder;
 
 bool GetJpegFrameSize(const uint8_t* jpeg, size_t bytes, int* width, int* height)
 {
-    if (jpeg == nullptr || bytes < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-        return false;
-    size_t at = 2;
-    while (at + 4 <= bytes) {
-        if (jpeg[at] != 0xFF)
+    bool found = false;
+    WalkJpegSegments(BYTEREADER(jpeg, bytes), [&](uint8_t marker, BYTEREADER body) {
+        if (!IsFrameMarker(marker))
             return false;
-        const uint8_t marker = jpeg[at + 1];
-        // Fill bytes before a marker.
-        if (marker == 0xFF) {
-            ++at;
-            continue;
+        // Precision, then height and width, 16 bits each.
+        const int h = body.BigU16(1), w = body.BigU16(3);
+        if ((found = !body.failed())) {
+            *height = h;
+            *width = w;
         }
-        // Markers without a length.
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += 2;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA)
-            return false;
-        const uint32_t length = Big16(jpeg + at + 2);
-        if (length < 2 || length > bytes - at - 2)
-            return false;
-        if (IsFrameMarker(marker)) {
-            // Precision, then height and width, 16 bits each.
-            if (length < 7)
-                return false;
-            *height = static_cast<int>(Big16(jpeg + at + 5));
-            *width = static_cast<int>(Big16(jpeg + at + 7));
-            return true;
-        }
-        at += 2 + length;
-    }
-    return false;
+        return true;
+    });
+    return found;
 }
 
 HGLOBAL DecodeJpegPicture(const uint8_t* jpeg, size_t bytes)

@@ -9,7 +9,46 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/bytereader.h"
 #include "platform/kernel.h"
+
+// Walks the segments of a JPEG stream's header, before its first scan, in
+// order: `visit(marker, body)` gets each segment that has a length, its
+// body being the bytes after the length field, and returns true to stop
+// the walk. True when a visit stopped it; false at a stream that does not
+// start as a JPEG, a damaged marker, a length past the stream, the scan
+// or the stream's end. Fill bytes and the markers without a length are
+// stepped over.
+template <typename Visit>
+bool WalkJpegSegments(BYTEREADER jpeg, Visit visit)
+{
+    if (jpeg.size() < 4 || jpeg.BigU16(0) != 0xFFD8)
+        return false;
+    jpeg.Seek(2);
+    while (jpeg.left() >= 4) {
+        const uint64_t at = jpeg.at();
+        const uint8_t marker = jpeg.U8(at + 1);
+        if (jpeg.U8(at) != 0xFF)
+            return false;
+        if (marker == 0xFF) {
+            jpeg.Skip(1);
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            jpeg.Skip(2);
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA)
+            return false;
+        const uint32_t length = jpeg.BigU16(at + 2);
+        if (length < 2 || length > jpeg.left() - 2)
+            return false;
+        if (visit(marker, jpeg.Part(at + 4, length - 2)))
+            return true;
+        jpeg.Skip(2 + uint64_t{length});
+    }
+    return false;
+}
 
 // The width and height of the first frame (SOF marker) of a JPEG stream,
 // found by walking its markers within `bytes`; false when the stream does

@@ -6,8 +6,8 @@
 
 #include "imaging/dib.h"
 #include "platform/guards.h"
+#include "platform/limits.h"
 #include "platform/memory.h"
-#include "show/compress.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/files.h"
+
 struct NativeGlobal {
     unsigned char* data;
     SIZE_T size;
@@ -123,6 +125,17 @@ SIZE_T GlobalSize(HGLOBAL handle)
 {
     NativeGlobal* mem = Known(handle);
     return mem ? mem->size : 0;
+}
+
+HFILE OpenFileUtf8(const char* path) { return path ? _lopen(path, OF_READ) : HFILE_ERROR; }
+
+bool GetModulePathUtf8(HINSTANCE, char* path, size_t size)
+{
+    if (size == 0)
+        return false;
+    const ssize_t n = readlink("/proc/self/exe", path, size - 1);
+    path[n > 0 ? n : 0] = '\0';
+    return n > 0 && static_cast<size_t>(n) < size - 1;
 }
 
 HFILE _lopen(LPCSTR path, int mode)

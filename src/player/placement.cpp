@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/limits.h"
 #include "show/format.h"
-#include "show/limits.h"
 
 void PlaceOnScreen(int32_t position, int64_t offsetX, int64_t offsetY, int64_t w, int64_t h, int64_t margin,
                    int64_t sw, int64_t sh, int64_t* x, int64_t* y)

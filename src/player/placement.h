@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/kernel.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 
 // The corner that a position code names (1 top-left, 2 top-right, 3 bottom-
 // left, 4 bottom-right) or the centre (any other code), for an item of w x h

@@ -18,10 +18,12 @@
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
 #include "platform/memory.h"
+#include "player/messages.h"
+#include "player/payloads.h"
 #include "player/placement.h"
+#include "player/play.h"
 #include "player/slide.h"
 #include "player/text.h"
-#include "player/messages.h"
 #include "show/blockstore.h"
 #include "show/order.h"
 #include "show/payload.h"
@@ -43,6 +45,9 @@ UINT_PTR RealSetTimer(HWND window, UINT_PTR id, UINT milliseconds)
 BOOL RealKillTimer(HWND window, UINT_PTR id) { return KillTimer(window, id); }
 
 DWORD RealNow() { return GetTickCount(); }
+
+// The screen's own play state hangs on its window.
+constexpr char PLAY_PROPERTY[] = "VistrelPlay";
 
 constexpr int32_t NO_CLEAR = EFFECT_NCLEAR;
 constexpr uint32_t ANIMATIONS_OF_SLIDE = ANIM_ENDS_WITH_SLIDE;
@@ -79,13 +84,13 @@ UINT DisplayPeriod(uint32_t seconds)
 }
 
 // Puts back what lay under the slide that ends.
-void RestoreSavedArea(HWND window, BLOCKSET* set)
+void RestoreSavedArea(HWND window, const BLOCKSET* set, const PLAYSTATE* play)
 {
     WindowDcGuard dc(window);
-    const RECT& r = set->savedRect;
-    if (set->savedScreen) {
+    const RECT& r = play->savedRect;
+    if (play->savedScreen) {
         MemoryDcGuard memory(dc.get());
-        SelectGuard select(memory.get(), set->savedScreen);
+        SelectGuard select(memory.get(), play->savedScreen);
         BitBlt(dc.get(), r.left, r.top, RectWidth(&r), RectDepth(&r), memory.get(), 0, 0, SRCCOPY);
     } else {
         FillRect(dc.get(), &r, set->backgroundBrush);
@@ -94,50 +99,50 @@ void RestoreSavedArea(HWND window, BLOCKSET* set)
 
 // Saves what lies under `rect`. The area is kept as it was copied, clipped
 // to the screen, so that it goes back to the very pixels it came from.
-void SaveArea(HWND window, BLOCKSET* set, RECT rect)
+void SaveArea(HWND window, PLAYSTATE* play, RECT rect)
 {
     WindowDcGuard dc(window);
-    set->savedRect = ClipToDevice(dc.get(), rect);
-    set->savedScreen = CopyScreenToBitmap(dc.get(), rect);
+    play->savedRect = ClipToDevice(dc.get(), rect);
+    play->savedScreen = CopyScreenToBitmap(dc.get(), rect);
 }
 
 // The list index of the block at `position` of the playing order; past the
 // last block, the positions of the next pass.
-int32_t PlayedBlock(const BLOCKSET* set, int32_t position)
+int32_t PlayedBlock(const BLOCKSET* set, const PLAYSTATE* play, int32_t position)
 {
     const int32_t count = set->blockCount;
-    if (set->playOrder && position >= 0 && position < 2 * count)
-        return set->playOrder[position];
+    if (play->playOrder && position >= 0 && position < 2 * count)
+        return play->playOrder[position];
     return position >= count ? position - count : position;
 }
 
 // The orders of this pass and the next for a show that shuffles its
 // pictures; `fresh` when the show starts, else the next pass becomes this
 // one. The next pass never starts with the picture this one ends with.
-void ShuffleShow(HWND window, BLOCKSET* set, bool fresh)
+void ShuffleShow(HWND window, const BLOCKSET* set, PLAYSTATE* play, bool fresh)
 {
     const int32_t count = set->blockCount;
     BLOCK head;
     if (count <= 0 || !GetBlock(BlockList(window), 0, &head) || head.tag != TAG_HEAD ||
         !(head.head.flags & HEAD_SHUFFLE))
         return;
-    if (set->playOrder == nullptr) {
-        set->playOrder = static_cast<int32_t*>(HeapAllocZeroed(2 * static_cast<size_t>(count) * sizeof(int32_t)));
+    if (play->playOrder == nullptr) {
+        play->playOrder = static_cast<int32_t*>(HeapAllocZeroed(2 * static_cast<size_t>(count) * sizeof(int32_t)));
         fresh = true;
     }
     HeapGuard tagMemory(HeapAllocZeroed(static_cast<size_t>(count) * sizeof(uint32_t)));
     auto* tags = static_cast<uint32_t*>(tagMemory.get());
-    if (set->playOrder == nullptr || tags == nullptr) {
+    if (play->playOrder == nullptr || tags == nullptr) {
         // Without the memory the show plays in list order.
-        HeapRelease(set->playOrder);
-        set->playOrder = nullptr;
+        HeapRelease(play->playOrder);
+        play->playOrder = nullptr;
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
         BLOCK block;
         tags[i] = GetBlock(BlockList(window), i, &block) ? block.tag : 0;
     }
-    int32_t* order = set->playOrder;
+    int32_t* order = play->playOrder;
     if (fresh)
         ShuffleRuns(tags, count, TAG_IMAG, -1, order);
     else
@@ -145,14 +150,14 @@ void ShuffleShow(HWND window, BLOCKSET* set, bool fresh)
     ShuffleRuns(tags, count, TAG_IMAG, order[count - 1], order + count);
 }
 
-void StartPicture(HWND window, BLOCKSET* set)
+void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
 {
-    BLOCK& block = set->block;
+    BLOCK& block = play->block;
     const SCRIMAG& imag = block.imag;
     // The picture comes from the show file (read ahead while the slide
     // before it waited, when it could be); a damaged one does not start.
     if (block.payloadStored != 0)
-        block.payload = TakeBlockPayload(set, block, PlayedBlock(set, set->current));
+        block.payload = TakeBlockPayload(set, play, block, PlayedBlock(set, play, play->current));
     if (block.payload == nullptr) {
         FailBlock(window);
         return;
@@ -192,33 +197,33 @@ void StartPicture(HWND window, BLOCKSET* set)
         }
     }
 
-    if (!InitImageStatus(&set->status, picture, imag.effectIn, imag.effectOut, imag.speed, imag.holdTime,
+    if (!InitImageStatus(&play->status, picture, imag.effectIn, imag.effectOut, imag.speed, imag.holdTime,
                          set->backgroundBrush)) {
         FailBlock(window);
         return;
     }
     // A timed slide's effects take their time whatever the picture's size.
     if ((imag.flags & IMAG_TIMED) && imag.transitionMs > 0)
-        set->status.transitionMs = std::min<int32_t>(imag.transitionMs, MAX_TRANSITION_MS);
+        play->status.transitionMs = std::min<int32_t>(imag.transitionMs, MAX_TRANSITION_MS);
 
     // One pixel more than the stored picture on every side.
     if (GetBitmapDimensions(block.payload, &w, &h, nullptr, nullptr)) {
         int x = 0, y = 0;
         GetImageOrigin(&x, &y, &block);
         const int64_t left = x, top = y;
-        SaveArea(window, set, ScreenRect(left - 1, top - 1, left + w + 1, top + h + 1));
+        SaveArea(window, play, ScreenRect(left - 1, top - 1, left + w + 1, top + h + 1));
     }
 
     block.cellTimer = sequencerTimers.set(window, TIMER_CELL, CellPeriod(imag.speed));
     block.secondTimer = sequencerTimers.set(window, TIMER_SECOND, 1000);
     const auto displayTime = static_cast<uint32_t>(imag.displayTime);
     block.advanceTimer = displayTime > 1 ? sequencerTimers.set(window, TIMER_ADVANCE, DisplayPeriod(displayTime)) : 0;
-    set->showHeld = 1;
+    play->showHeld = 1;
 }
 
-void StartText(HWND window, BLOCKSET* set)
+void StartText(HWND window, BLOCKSET* set, PLAYSTATE* play)
 {
-    BLOCK& block = set->block;
+    BLOCK& block = play->block;
     const SCRTEXT& text = block.text;
     // The face name field need not hold its terminator.
     char face[sizeof text.faceName + 1] = {};
@@ -226,7 +231,7 @@ void StartText(HWND window, BLOCKSET* set)
     HFONT font = CreateFontA(text.fontHeight, 0, 0, 0, (text.flags & TEXT_BOLD) ? 700 : 0,
                              (text.flags & TEXT_ITALIC) ? TRUE : FALSE, (text.flags & TEXT_UNDERLINE) ? TRUE : FALSE,
                              FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, face);
-    if (!InitTextStatus(&set->status, font, set->backgroundBrush, block.payload, window,
+    if (!InitTextStatus(&play->status, font, set->backgroundBrush, block.payload, window,
                         static_cast<uint32_t>(text.mode), static_cast<uint32_t>(text.alignment),
                         static_cast<uint32_t>(text.boxWidth), static_cast<uint32_t>(text.boxHeight),
                         static_cast<uint32_t>(text.margin))) {
@@ -236,50 +241,50 @@ void StartText(HWND window, BLOCKSET* set)
     }
     // A timed scrolling pass takes its time whatever the screen's width.
     if ((text.flags & TEXT_TIMED) && text.transitionMs > 0)
-        set->status.transitionMs = std::min<int32_t>(text.transitionMs, MAX_TRANSITION_MS);
+        play->status.transitionMs = std::min<int32_t>(text.transitionMs, MAX_TRANSITION_MS);
 
     int x = 0, y = 0;
-    GetTextOrigin(&x, &y, &block, &set->status);
+    GetTextOrigin(&x, &y, &block, &play->status);
     const bool across = text.mode == TEXT_LINE_ACROSS || text.mode == TEXT_SCROLL_ACROSS;
-    SaveArea(window, set, TextArea(set->status, x, y, across ? 0 : set->status.margin, set->status.margin));
+    SaveArea(window, play, TextArea(play->status, x, y, across ? 0 : play->status.margin, play->status.margin));
 
     block.cellTimer = sequencerTimers.set(window, TIMER_CELL, CellPeriod(text.speed));
     block.secondTimer = sequencerTimers.set(window, TIMER_SECOND, 1000);
     const auto displayTime = static_cast<uint32_t>(text.displayTime);
     block.advanceTimer = displayTime != 0 ? sequencerTimers.set(window, TIMER_ADVANCE, DisplayPeriod(displayTime)) : 0;
-    set->showHeld = 1;
+    play->showHeld = 1;
 }
 
 // Each applet block that cannot start says so once in a saver's life, not
 // at every pass over the show.
-bool FirstFailureOf(BLOCKSET* set, int16_t number)
+bool FirstFailureOf(PLAYSTATE* play, int16_t number)
 {
     const auto n = static_cast<uint16_t>(number);
-    uint8_t& byte = set->reportedApplets[n / 8];
+    uint8_t& byte = play->reportedApplets[n / 8];
     const auto bit = static_cast<uint8_t>(1u << (n % 8));
     const bool first = !(byte & bit);
     byte |= bit;
     return first;
 }
 
-void StartApplet(HWND window, BLOCKSET* set)
+void StartApplet(HWND window, BLOCKSET* set, PLAYSTATE* play)
 {
-    BLOCK& block = set->block;
+    BLOCK& block = play->block;
     // Its pictures come from the show file; a damaged one keeps the applet
     // from starting, without a word, as any block that cannot start.
     if (!ReadAppletPictures(set, block)) {
         FailBlock(window);
         return;
     }
-    if (APPLETInitApplet(set->applet, window, &block, nullptr, 0, static_cast<long>(set->backgroundColour),
+    if (APPLETInitApplet(play->applet, window, &block, nullptr, 0, static_cast<long>(set->backgroundColour),
                          block.appl.stackSize, block.pictures, block.pictureCount, block.sounds,
                          block.soundCount)) {
-        set->abortCheckedAt = sequencerTimers.now();
+        play->abortCheckedAt = sequencerTimers.now();
         PostMessageA(window, WM_APPLETSTEP, 0, 0);
         return;
     }
-    if (FirstFailureOf(set, block.number)) {
-        std::snprintf(appletFailure, sizeof appletFailure, "%s", APPLETError(set->applet));
+    if (FirstFailureOf(play, block.number)) {
+        std::snprintf(appletFailure, sizeof appletFailure, "%s", APPLETError(play->applet));
     } else {
         PostStep(window, STEP_NEXTBLOCK);
     }
@@ -287,32 +292,32 @@ void StartApplet(HWND window, BLOCKSET* set)
 
 // A sound plays on across the blocks that follow; with the hold flag the
 // show stays on its block until the sound has ended.
-void StartSound(HWND window, BLOCKSET* set)
+void StartSound(HWND window, PLAYSTATE* play)
 {
-    const BLOCK& block = set->block;
+    const BLOCK& block = play->block;
     APPLETPlaySound(window, block.payload, block.sond.kind);
     if ((block.sond.flags & SOND_HOLD) && APPLETSoundPlaying())
-        set->showHeld = 1;
+        play->showHeld = 1;
     else
         PostStep(window, STEP_NEXTBLOCK);
 }
 
-void NextBlock(HWND window, BLOCKSET* set)
+void NextBlock(HWND window, BLOCKSET* set, PLAYSTATE* play)
 {
-    BLOCK& block = set->block;
+    BLOCK& block = play->block;
     const bool clears = (block.tag == TAG_IMAG && block.imag.effectOut != NO_CLEAR) ||
                         (block.tag == TAG_TEXT && (block.text.flags & TEXT_ERASE));
     if (clears) {
-        RestoreSavedArea(window, set);
+        RestoreSavedArea(window, set, play);
         DestroyAllAnimations(window, ANIMATIONS_OF_SLIDE);
     }
-    ReleaseCurrentBlock(window, set);
+    ReleaseCurrentBlock(window, play);
 
-    if (++set->current >= set->blockCount) {
-        set->current = 0;
-        ShuffleShow(window, set, false);
+    if (++play->current >= set->blockCount) {
+        play->current = 0;
+        ShuffleShow(window, set, play, false);
     }
-    if (!GetBlock(BlockList(window), PlayedBlock(set, set->current), &block)) {
+    if (!GetBlock(BlockList(window), PlayedBlock(set, play, play->current), &block)) {
         // Nothing to start; the next block is tried after the idle pause, so
         // that a list that cannot be read does not keep the queue busy.
         PostMessageA(window, WM_COMMAND, 1, 0);
@@ -324,35 +329,35 @@ void NextBlock(HWND window, BLOCKSET* set)
     case TAG_HEAD:
         // The show starts over.
         DestroyAllAnimations(window, ANIMATIONS_OF_SHOW);
-        if (set->showHeld)
+        if (play->showHeld)
             PostStep(window, STEP_NEXTBLOCK);
         else
             sequencerTimers.set(window, TIMER_IDLE, IDLE_PAUSE_MS);
-        set->showHeld = 0;
+        play->showHeld = 0;
         break;
     case TAG_IMAG:
-        StartPicture(window, set);
+        StartPicture(window, set, play);
         break;
     case TAG_TEXT:
-        StartText(window, set);
+        StartText(window, set, play);
         break;
     case TAG_APPL:
-        StartApplet(window, set);
+        StartApplet(window, set, play);
         break;
     case TAG_SOND:
-        StartSound(window, set);
+        StartSound(window, play);
         break;
     case TAG_ANIM:
         // The animation runs on in its own window, with its own copy of the
         // payload; the show waits half a second before the next block.
         if (block.payloadStored != 0 &&
-            (block.payload = TakeBlockPayload(set, block, PlayedBlock(set, set->current))) == nullptr) {
+            (block.payload = TakeBlockPayload(set, play, block, PlayedBlock(set, play, play->current))) == nullptr) {
             FailBlock(window);
             break;
         }
         AddAnimBlock(window, set, &block);
         sequencerTimers.set(window, TIMER_ANIMATION, ANIMATION_PAUSE_MS);
-        set->showHeld = 1;
+        play->showHeld = 1;
         break;
     default:
         PostStep(window, STEP_NEXTBLOCK);
@@ -360,10 +365,10 @@ void NextBlock(HWND window, BLOCKSET* set)
     }
 }
 
-void TextTick(HWND window, BLOCKSET* set)
+void TextTick(HWND window, PLAYSTATE* play)
 {
-    BLOCK& block = set->block;
-    STATUS& status = set->status;
+    BLOCK& block = play->block;
+    STATUS& status = play->status;
     const SCRTEXT& text = block.text;
     int x = 0, y = 0;
     GetTextOrigin(&x, &y, &block, &status);
@@ -374,7 +379,7 @@ void TextTick(HWND window, BLOCKSET* set)
     case TEXT_LINE_ACROSS:
     case TEXT_SCROLL_ACROSS:
         x = 0;
-        status.width = set->displayWidth;
+        status.width = play->displayWidth;
         status.height = lineHeight;
         break;
     case TEXT_BOX:
@@ -395,52 +400,52 @@ void TextTick(HWND window, BLOCKSET* set)
 // While a picture waits, nothing on the screen moves: the next picture of
 // the show is read (and inflated, and decoded) a step at a tick, so that it
 // starts without a pause.
-void ReadNextPictureAhead(HWND window, BLOCKSET* set)
+void ReadNextPictureAhead(HWND window, const BLOCKSET* set, PLAYSTATE* play)
 {
     // The block after this one, past the HEAD block when the show wraps.
-    int32_t position = set->current + 1;
+    int32_t position = play->current + 1;
     if (position >= set->blockCount)
         position = set->blockCount + 1;
-    const int32_t next = PlayedBlock(set, position), current = PlayedBlock(set, set->current);
+    const int32_t next = PlayedBlock(set, play, position), current = PlayedBlock(set, play, play->current);
     BLOCK block;
     if (next == current || !GetBlock(BlockList(window), next, &block) || block.tag != TAG_IMAG)
         return;
-    ReadAhead(set, block, next, READ_AHEAD_BYTES_PER_TICK);
+    ReadAhead(set, play, block, next, READ_AHEAD_BYTES_PER_TICK);
 }
 
-void CellTick(HWND window, BLOCKSET* set)
+void CellTick(HWND window, const BLOCKSET* set, PLAYSTATE* play)
 {
-    BLOCK& block = set->block;
+    BLOCK& block = play->block;
     if (block.tag == TAG_IMAG) {
-        GetImageOrigin(&set->status.x, &set->status.y, &block);
-        set->status.tickTime = sequencerTimers.now();
+        GetImageOrigin(&play->status.x, &play->status.y, &block);
+        play->status.tickTime = sequencerTimers.now();
         {
             WindowDcGuard dc(window);
-            HandleOnceCell(window, dc.get(), &set->status);
+            HandleOnceCell(window, dc.get(), &play->status);
         }
-        if (set->status.phase == PHASE_WAIT)
-            ReadNextPictureAhead(window, set);
+        if (play->status.phase == PHASE_WAIT)
+            ReadNextPictureAhead(window, set, play);
     } else if (block.tag == TAG_TEXT) {
-        TextTick(window, set);
+        TextTick(window, play);
     }
 }
 
-void SlideDone(HWND window, BLOCKSET* set)
+void SlideDone(HWND window, PLAYSTATE* play)
 {
-    BLOCK& block = set->block;
+    BLOCK& block = play->block;
     if (block.tag == TAG_IMAG) {
         // No advance timer runs for a display time of 1: its stored id, 0,
         // is posted, which moves the show on through the advance test.
         if (block.imag.displayTime == 1)
             PostStep(window, block.advanceTimer);
         // The picture converted for the display serves the next cycle.
-        EndStatusCycle(&set->status);
-        set->status.activeEffect = EFFECT_IDLE;
+        EndStatusCycle(&play->status);
+        play->status.activeEffect = EFFECT_IDLE;
     } else if (block.tag == TAG_TEXT) {
         // A display time of 0 moves on when a scrolling text has passed.
         if (block.text.displayTime == 0)
             PostStep(window, block.advanceTimer);
-        DestroyStatus(&set->status);
+        DestroyStatus(&play->status);
     }
 }
 
@@ -461,13 +466,13 @@ void ReportAppletFailure(HWND window)
 
 // True when the abort check is due between applet lines. Once it has run,
 // input has had its chance: the applet holds the show.
-bool AbortCheckDue(BLOCKSET* set)
+bool AbortCheckDue(PLAYSTATE* play)
 {
     const DWORD now = sequencerTimers.now();
-    if (now - set->abortCheckedAt < ABORT_CHECK_INTERVAL_MS)
+    if (now - play->abortCheckedAt < ABORT_CHECK_INTERVAL_MS)
         return false;
-    set->abortCheckedAt = now;
-    set->showHeld = 1;
+    play->abortCheckedAt = now;
+    play->showHeld = 1;
     return true;
 }
 
@@ -475,13 +480,13 @@ bool AbortCheckDue(BLOCKSET* set)
 
 SEQUENCERTIMERS sequencerTimers = {RealSetTimer, RealKillTimer, RealNow};
 
-void ReleaseCurrentBlock(HWND window, BLOCKSET* set)
+void ReleaseCurrentBlock(HWND window, PLAYSTATE* play)
 {
-    BLOCK& block = set->block;
+    BLOCK& block = play->block;
     Kill(window, &block.secondTimer);
     Kill(window, &block.cellTimer);
     Kill(window, &block.advanceTimer);
-    STATUS& status = set->status;
+    STATUS& status = play->status;
     if (status.picture) {
         MovableFree(status.picture);
         status.picture = nullptr;
@@ -491,13 +496,13 @@ void ReleaseCurrentBlock(HWND window, BLOCKSET* set)
         status.font = nullptr;
     }
     DestroyStatus(&status);
-    if (set->applet) {
-        APPLETFreeApplet(set->applet);
-        std::memset(set->applet, 0, sizeof *set->applet);
+    if (play->applet) {
+        APPLETFreeApplet(play->applet);
+        std::memset(play->applet, 0, sizeof *play->applet);
     }
-    if (set->savedScreen) {
-        DeleteObject(set->savedScreen);
-        set->savedScreen = nullptr;
+    if (play->savedScreen) {
+        DeleteObject(play->savedScreen);
+        play->savedScreen = nullptr;
     }
     // What was read from the show file for the block goes with it.
     if (block.payloadStored != 0 && block.payload) {
@@ -508,30 +513,60 @@ void ReleaseCurrentBlock(HWND window, BLOCKSET* set)
         FreeAppletPictures(block);
 }
 
+PLAYSTATE* PlayStateOf(HWND window) { return static_cast<PLAYSTATE*>(GetPropA(window, PLAY_PROPERTY)); }
+
+PLAYSTATE* AttachPlayState(HWND window)
+{
+    if (PLAYSTATE* play = PlayStateOf(window))
+        return play;
+    auto* play = static_cast<PLAYSTATE*>(HeapAllocZeroed(sizeof(PLAYSTATE)));
+    if (play && !SetPropA(window, PLAY_PROPERTY, play)) {
+        HeapRelease(play);
+        return nullptr;
+    }
+    if (play)
+        play->window = window;
+    return play;
+}
+
 void StartShow(HWND window)
 {
     if (BLOCKSET* set = LockBlockSet(window)) {
         BLOCK head;
-        if (GetHeaderBlock(BlockList(window), set, &head)) {
+        PLAYSTATE* play = AttachPlayState(window);
+        if (play && GetHeaderBlock(BlockList(window), set, &head)) {
             set->backgroundColour = head.head.backgroundColour;
             set->backgroundBrush = CreateSolidBrush(set->backgroundColour);
-            set->displayWidth = GetSystemMetrics(SM_CXSCREEN);
-            set->displayHeight = GetSystemMetrics(SM_CYSCREEN);
             set->blockCount = static_cast<int32_t>(SendMessageA(BlockList(window), LB_GETCOUNT, 0, 0));
-            set->applet = &appletRecord;
+            play->window = window;
+            play->displayWidth = GetSystemMetrics(SM_CXSCREEN);
+            play->displayHeight = GetSystemMetrics(SM_CYSCREEN);
+            play->applet = &appletRecord;
             std::memset(&appletRecord, 0, sizeof appletRecord);
-            set->savedScreen = nullptr;
-            set->current = -1;
-            ShuffleShow(window, set, true);
-            std::memset(&set->block, 0, sizeof set->block);
-            std::memset(&set->status, 0, sizeof set->status);
-            set->showHeld = 1;
+            play->savedScreen = nullptr;
+            play->current = -1;
+            ShuffleShow(window, set, play, true);
+            std::memset(&play->block, 0, sizeof play->block);
+            std::memset(&play->status, 0, sizeof play->status);
+            play->showHeld = 1;
             PostStep(window, STEP_NEXTBLOCK);
         }
         UnlockBlockSet(window);
     }
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
+}
+
+void EndShow(HWND window)
+{
+    PLAYSTATE* play = PlayStateOf(window);
+    if (play == nullptr)
+        return;
+    ReleaseCurrentBlock(window, play);
+    EndReadAhead(play);
+    HeapRelease(play->playOrder);
+    RemovePropA(window, PLAY_PROPERTY);
+    HeapRelease(play);
 }
 
 LRESULT EraseShowBackground(HWND window, HDC dc)
@@ -552,10 +587,11 @@ LRESULT EraseShowBackground(HWND window, HDC dc)
 
 bool HandleShowTimer(HWND window, WPARAM id)
 {
-    BLOCKSET* set = LockBlockSet(window);
+    PLAYSTATE* play = PlayStateOf(window);
+    BLOCKSET* set = play ? LockBlockSet(window) : nullptr;
     if (set == nullptr)
         return true;
-    BLOCK& block = set->block;
+    BLOCK& block = play->block;
     const bool slide = block.tag == TAG_IMAG || block.tag == TAG_TEXT;
     bool handled = true;
     if (id == TIMER_ANIMATION) {
@@ -565,18 +601,18 @@ bool HandleShowTimer(HWND window, WPARAM id)
         sequencerTimers.kill(window, TIMER_IDLE);
         PostStep(window, STEP_NEXTBLOCK);
     } else if (id == block.cellTimer && slide) {
-        CellTick(window, set);
+        CellTick(window, set, play);
     } else if (id == block.secondTimer && block.tag == TAG_IMAG) {
-        STATUS& status = set->status;
+        STATUS& status = play->status;
         if (status.holdLeft > 0 && status.phase == PHASE_WAIT)
             --status.holdLeft;
     } else if (id == block.advanceTimer && slide) {
         Kill(window, &block.advanceTimer);
         PostStep(window, STEP_NEXTBLOCK);
     } else if (id == STEP_SLIDEDONE) {
-        SlideDone(window, set);
+        SlideDone(window, play);
     } else if (id == STEP_NEXTBLOCK) {
-        NextBlock(window, set);
+        NextBlock(window, set, play);
     } else {
         handled = false;
     }
@@ -587,10 +623,10 @@ bool HandleShowTimer(HWND window, WPARAM id)
 
 void SoundCompleted(HWND window)
 {
-    BLOCKSET* set = LockBlockSet(window);
-    if (set == nullptr)
+    PLAYSTATE* play = PlayStateOf(window);
+    if (play == nullptr || LockBlockSet(window) == nullptr)
         return;
-    BLOCK& block = set->block;
+    BLOCK& block = play->block;
     if (block.tag == TAG_SOND && (block.sond.flags & SOND_HOLD) && !APPLETSoundPlaying()) {
         // Once: a late completion of an earlier sound must not move it again.
         block.sond.flags &= ~SOND_HOLD;
@@ -601,18 +637,18 @@ void SoundCompleted(HWND window)
 
 void RunAppletStep(HWND window)
 {
-    BLOCKSET* set = LockBlockSet(window);
-    if (set == nullptr)
+    PLAYSTATE* play = PlayStateOf(window);
+    if (play == nullptr || LockBlockSet(window) == nullptr)
         return;
-    APPLET* applet = set->applet;
+    APPLET* applet = play->applet;
     // A step that outlived its applet does nothing.
-    if (set->block.tag == TAG_APPL && applet && applet->lineoffsets) {
+    if (play->block.tag == TAG_APPL && applet && applet->lineoffsets) {
         // Posted steps come before timers: the animations get their own
         // pass, so that their frame timers keep firing.
         UpdateAllAnimations(window);
         if (APPLETProcessLine(applet, window) != 0) {
             PostStep(window, STEP_NEXTBLOCK);
-        } else if (AbortCheckDue(set) && appletHost->checkAbort(window)) {
+        } else if (AbortCheckDue(play) && appletHost->checkAbort(window)) {
             PostStep(window, STEP_NEXTBLOCK);
         } else {
             PostMessageA(window, WM_APPLETSTEP, 0, 0);

@@ -5,6 +5,7 @@
 
 #include "platform/kernel.h"
 #include "player/messages.h"
+#include "player/play.h"
 #include "show/block.h"
 
 // The window timers the sequencer sets and the clock it reads; tests stand in
@@ -22,8 +23,16 @@ struct SEQUENCERTIMERS {
 constexpr DWORD ABORT_CHECK_INTERVAL_MS = 10;
 extern SEQUENCERTIMERS sequencerTimers;
 
-// WM_STARTSHOW.
+// WM_CREATE of a screen's window: the screen's play state, made once and
+// kept with the window; none without the memory.
+PLAYSTATE* AttachPlayState(HWND window);
+// WM_STARTSHOW: the window's screen starts the show from its first block.
 void StartShow(HWND window);
+// The window's end: what its screen plays is released (the current block,
+// what is read ahead, the play order) and the play state goes.
+void EndShow(HWND window);
+// What the window's screen plays; none before its show started.
+PLAYSTATE* PlayStateOf(HWND window);
 // WM_ERASEBKGND: the show's background; always 1.
 LRESULT EraseShowBackground(HWND window, HDC dc);
 // WM_TIMER: the sequencer's timers and posted steps. False for any other id,
@@ -37,4 +46,4 @@ void RunAppletStep(HWND window);
 void SoundCompleted(HWND window);
 // Releases what the current block holds (timers, slide picture, font,
 // effect state, applet, saved screen area), as a block does when it ends.
-void ReleaseCurrentBlock(HWND window, BLOCKSET* set);
+void ReleaseCurrentBlock(HWND window, PLAYSTATE* play);

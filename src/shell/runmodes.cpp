@@ -7,6 +7,7 @@
 #include "imaging/display.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
+#include "platform/files.h"
 #include "platform/guards.h"
 #include "platform/system_guards.h"
 #include "shell/cmdline.h"
@@ -53,12 +54,8 @@ WPARAM RunMessageLoop()
     return msg.message == WM_QUIT ? msg.wParam : 0;
 }
 
-void GetOwnPath(char (&path)[BLOCKSET_PATH])
-{
-    DWORD n = GetModuleFileNameA(hInst, path, BLOCKSET_PATH);
-    // A truncated path is terminated on Vista and later but not on XP.
-    path[n < BLOCKSET_PATH ? n : BLOCKSET_PATH - 1] = '\0';
-}
+// The saver's own path, as UTF-8: it opens its own file from any folder.
+void GetOwnPath(char (&path)[BLOCKSET_PATH]) { GetModulePathUtf8(hInst, path, BLOCKSET_PATH); }
 
 int RunFullScreen(HINSTANCE instance)
 {

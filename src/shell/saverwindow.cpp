@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
-#include "platform/memory.h"
-#include "platform/system_guards.h"
 #include "applet/host_gdi.h"
 #include "applet/sound.h"
 #include "applet/sound_winmm.h"
 #include "imaging/jpeg_wic.h"
+#include "platform/memory.h"
+#include "platform/system_guards.h"
 #include "player/sequencer.h"
-#include "shell/messages.h"
 #include "shell/covers.h"
+#include "shell/messages.h"
 #include "shell/runmodes.h"
 #include "show/blockstore.h"
 
@@ -57,8 +57,8 @@ void ReleaseShow(HWND window)
     // its temporary file with it.
     APPLETKillSound(window);
     APPLETEndSounds(window);
+    EndShow(window);
     if (BLOCKSET* set = LockBlockSet(window)) {
-        ReleaseCurrentBlock(window, set);
         // The show's brush would otherwise outlive the window.
         if (set->backgroundBrush)
             DeleteObject(set->backgroundBrush);
@@ -87,6 +87,7 @@ LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARA
         // A new saver window has seen no input yet.
         verifying = 0;
         mousePoint = abortPoint = POINT{-1, -1};
+        AttachPlayState(window);
         TellSaverRunning(TRUE);
         break;
     case WM_SYSCOMMAND:

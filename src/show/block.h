@@ -1,5 +1,5 @@
 // The in-memory records of the loaded show: one BLOCK per block, one
-// BLOCKSET for the show and the sequencer's state. Both are plain records
+// BLOCKSET for the show. Both are plain records
 // copied whole; the handles inside them belong to the block list item the
 // record was read from (see blockstore.h).
 #pragma once
@@ -8,10 +8,7 @@
 
 #include "platform/kernel.h"
 #include "platform/layout.h"
-#include "effects/effect.h"
 #include "show/format.h"
-
-struct APPLET;
 
 struct BLOCK {
     uint32_t tag;
@@ -44,45 +41,22 @@ struct BLOCK {
 };
 static_assert(sizeof(BLOCK) == SizeFor(3132, 3168), "BLOCK changed its layout");
 
-constexpr size_t BLOCKSET_PATH = 260;
+// The saver's own path, as UTF-8: a Windows path of up to 259 UTF-16
+// units takes at most three bytes a unit.
+constexpr size_t BLOCKSET_PATH = 260 * 3;
 
-// A payload read from the show file in steps (show/payload.h).
-struct PAYLOADREADER;
-
+// The loaded show, shared by every screen that plays it. What one screen
+// plays (its place in the show, its slide, its timers) is that screen's
+// own (player/play.h).
 struct BLOCKSET {
-    char fileName[BLOCKSET_PATH];
+    char fileName[BLOCKSET_PATH];  // UTF-8
     HWND window;                 // rewritten by every LockBlockSet
     COLORREF backgroundColour;
-    int32_t displayWidth, displayHeight;
-    int32_t current;             // -1 before the first block
     int32_t blockCount;
-    BLOCK block;                 // shallow copy of the current block
     HBRUSH backgroundBrush;
-    STATUS status;
-    APPLET* applet;
-    HBITMAP savedScreen;         // screen under the current slide
-    RECT savedRect;
-    // Whether some block held the show since it last started over at its
-    // HEAD block; a pass in which every block moved on at once ends in a
-    // short pause.
-    int32_t showHeld;
-    // When the abort check last ran between applet lines.
-    DWORD abortCheckedAt;
-    // One bit per block number: applets whose failure to start was shown.
-    uint8_t reportedApplets[8192];
     // The show file, open for the saver's life: pictures, animations and
     // applet pictures are read from it when their block starts.
     HFILE showFile;
     int32_t showFileOpen;
-    // The picture block after the current one, read ahead in steps while
-    // the current slide waits: the reader while it reads, then the payload
-    // it gave, each for the block at readyIndex; none when nothing is read.
-    PAYLOADREADER* readAhead;
-    HGLOBAL readyPayload;
-    int32_t readyIndex;
-    // A show that shuffles its pictures: the list index of the block at each
-    // position of this pass, then of the next (2 x blockCount, ordinary
-    // heap); none when the blocks play in list order.
-    int32_t* playOrder;
 };
-static_assert(sizeof(BLOCKSET) == SizeFor(12604, 12728), "BLOCKSET changed its layout");
+static_assert(sizeof(BLOCKSET) == SizeFor(804, 816), "BLOCKSET changed its layout");

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "applet/machine.h"
-#include "applet/objects.h"
 #include "platform/guards.h"
+#include "platform/machine.h"
+#include "show/objects.h"
 #include "show/payload.h"
 
 namespace {
@@ -161,10 +161,8 @@ int FreeBlocks(HWND window, BLOCKSET* set)
 {
     if (set == nullptr)
         return 0;
-    // The set's own copy of the current block holds no handles of its own;
-    // the show file is the set's.
+    // The show file is the set's.
     CloseShowFile(set);
-    HeapRelease(set->playOrder);
     std::memset(set, 0, sizeof *set);
     HWND list = GetDlgItem(window, BLOCKLIST_ID);
     LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);

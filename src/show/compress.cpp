@@ -6,8 +6,6 @@
 
 #include "platform/guards.h"
 
-unsigned long inflateLimit = MAX_INFLATED_SIZE;
-
 namespace {
 
 constexpr unsigned CHUNK = 8192;

@@ -6,11 +6,7 @@
 #include <zlib.h>
 
 #include "platform/kernel.h"
-#include "show/limits.h"
-
-// No payload inflates beyond this many bytes; MAX_INFLATED_SIZE unless a test
-// lowers it to try the bound without inflating 256 MiB.
-extern unsigned long inflateLimit;
+#include "platform/limits.h"  // inflateLimit
 
 // A zlib stream of `stored` bytes inflated in steps, each step the bytes it
 // is fed, into a movable block that grows within inflateLimit. A stream

@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "applet/objects.h"
 #include "imaging/dib.h"
 #include "imaging/palette.h"
+#include "platform/files.h"
 #include "platform/guards.h"
+#include "platform/limits.h"
 #include "show/blockstore.h"
 #include "show/compress.h"
-#include "show/limits.h"
+#include "show/objects.h"
 #include "show/payload.h"
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 // and a read counts only when it is whole.
 class ShowFile {
 public:
-    explicit ShowFile(const char* path) : file_(path ? _lopen(path, OF_READ) : HFILE_ERROR)
+    explicit ShowFile(const char* path) : file_(OpenFileUtf8(path))
     {
         if (file_ != HFILE_ERROR) {
             const LONG end = _llseek(file_, 0, FILE_END);

@@ -4,13 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "applet/objects.h"
 #include "imaging/dib.h"
-#include "imaging/jpeg.h"
-#include "imaging/resample.h"
 #include "platform/guards.h"
 #include "platform/memory.h"
 #include "show/compress.h"
+#include "show/objects.h"
 
 // A payload on its way from the file: the stored bytes are read a budget at
 // a time, into a block of their own (when they are the payload or a JPEG
@@ -140,30 +138,7 @@ HGLOBAL FinishPayloadReader(const BLOCKSET* set, PAYLOADREADER* reader)
             reader->raw = nullptr;
         }
     }
-    const uint32_t needs = reader->place.needs;
     FreePayloadReader(reader);
-    if ((needs & PAYLOAD_JPEG) && payload) {
-        HGLOBAL picture = nullptr;
-        {
-            GlobalLockGuard<const uint8_t> jpeg(payload.get());
-            if (jpeg)
-                picture = DecodeJpegPicture(jpeg.get(), GlobalSize(payload.get()));
-        }
-        payload.reset(picture);
-    }
-    // A picture whose header promises more than its block holds is refused
-    // before anything reads its pixels.
-    if ((needs & PAYLOAD_PICTURE) && payload && !DibIsValid(payload.get()))
-        return nullptr;
-    if ((needs & (PAYLOAD_FIT | PAYLOAD_FILL)) && payload && set->displayWidth > 0 && set->displayHeight > 0) {
-        int width = 0, height = 0, fittedWidth = 0, fittedHeight = 0;
-        GetBitmapDimensions(payload.get(), &width, &height, nullptr, nullptr);
-        FittedSize(width, height, set->displayWidth, set->displayHeight, (needs & PAYLOAD_FILL) != 0, &fittedWidth,
-                   &fittedHeight);
-        if (fittedWidth != width || fittedHeight != height)
-            if (HGLOBAL fitted = ResampleDib(payload.get(), fittedWidth, fittedHeight))
-                payload.reset(fitted);
-    }
     return payload.release();
 }
 
@@ -192,6 +167,12 @@ bool ReadAppletPictures(const BLOCKSET* set, BLOCK& block)
         if (object.data == nullptr) {
             object.data = FinishPayloadReader(
                 set, StartPayloadReader(set, PAYLOADPLACE{object.storedAt, object.storedSize, needs}, block.number));
+            // A picture whose header promises more than its data hold is
+            // refused before anything reads its pixels.
+            if (object.data != nullptr && !DibIsValid(object.data)) {
+                MovableFree(object.data);
+                object.data = nullptr;
+            }
             if (object.data == nullptr) {
                 FreeAppletPictures(block);
                 return false;
@@ -216,56 +197,8 @@ void FreeAppletPictures(BLOCK& block)
     }
 }
 
-void EndReadAhead(BLOCKSET* set)
-{
-    FreePayloadReader(set->readAhead);
-    set->readAhead = nullptr;
-    if (set->readyPayload)
-        MovableFree(set->readyPayload);
-    set->readyPayload = nullptr;
-    set->readyIndex = 0;
-}
-
-bool ReadAhead(BLOCKSET* set, const BLOCK& block, int32_t index, uint32_t budget)
-{
-    const PAYLOADPLACE place = BlockPayloadPlace(block);
-    if (place.stored == 0)
-        return false;
-    if (set->readyIndex != index)
-        EndReadAhead(set);
-    if (set->readyPayload)
-        return false;
-    if (set->readAhead == nullptr) {
-        set->readAhead = StartPayloadReader(set, place, index);
-        set->readyIndex = index;
-        if (set->readAhead == nullptr)
-            return false;
-    }
-    if (StepPayloadReader(set, set->readAhead, budget))
-        return true;
-    // The last step decodes: a JPEG picture takes longest here.
-    set->readyPayload = FinishPayloadReader(set, set->readAhead);
-    set->readAhead = nullptr;
-    return false;
-}
-
-HGLOBAL TakeBlockPayload(BLOCKSET* set, const BLOCK& block, int32_t index)
-{
-    HGLOBAL payload = nullptr;
-    if (set->readyIndex == index && (set->readyPayload || set->readAhead)) {
-        payload = set->readyPayload ? set->readyPayload : FinishPayloadReader(set, set->readAhead);
-        set->readyPayload = nullptr;
-        set->readAhead = nullptr;
-    } else {
-        payload = ReadBlockPayload(set, block);
-    }
-    EndReadAhead(set);
-    return payload;
-}
-
 void CloseShowFile(BLOCKSET* set)
 {
-    EndReadAhead(set);
     if (set->showFileOpen)
         _lclose(set->showFile);
     set->showFileOpen = 0;

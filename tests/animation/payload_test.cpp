@@ -9,12 +9,12 @@
 
 #include "animation/frames.h"
 #include "animation/payload.h"
+#include "imaging/dib.h"
 #include "imaging/palette.h"
 #include "platform/guards.h"
-#include "support/hostile_animation.h"
-#include "imaging/dib.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 #include "show/writer.h"
+#include "support/hostile_animation.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "applet/applet.h"
 #include "applet/host.h"
 #include "applet/host_record.h"
-#include "applet/objects.h"
 #include "applet/sound.h"
 #include "imaging/dib.h"
 #include "platform/guards.h"
 #include "show/blockstore.h"
+#include "show/objects.h"
 #include "support/test_window.h"
 
 namespace applet_fixture {

@@ -11,11 +11,11 @@
 #include "applet/applet.h"
 #include "applet/host.h"
 #include "applet/host_gdi.h"
-#include "applet/objects.h"
 #include "imaging/dib.h"
 #include "imaging/display_gdi.h"
 #include "platform/guards.h"
 #include "show/blockstore.h"
+#include "show/objects.h"
 
 namespace {
 

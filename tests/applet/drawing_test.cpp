@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "applet/applet_fixture.h"
-#include "applet/objects.h"
 #include "imaging/dib.h"
 #include "imaging/display.h"
-#include "show/limits.h"
+#include "platform/limits.h"
+#include "show/objects.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "applet/applet_fixture.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include "applet/applet.h"
 #include "applet/host_gdi.h"
-#include "applet/objects.h"
 #include "imaging/dib.h"
 #include "imaging/display_gdi.h"
 #include "imaging/palette.h"
 #include "imaging/palette_gdi.h"
 #include "platform/guards.h"
 #include "show/blockstore.h"
+#include "show/objects.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "applet/applet_fixture.h"
-#include "applet/objects.h"
 #include "applet/sound.h"
 #include "platform/guards.h"
+#include "show/objects.h"
 
 namespace {
 

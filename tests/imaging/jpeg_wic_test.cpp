@@ -10,7 +10,7 @@
 #include "imaging/dib.h"
 #include "imaging/jpeg_wic.h"
 #include "platform/guards.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 #include "support/test_dib.h"
 #include "support/wic_jpeg.h"
 

@@ -10,8 +10,8 @@
 #include "imaging/dib.h"
 #include "imaging/palette.h"
 #include "imaging/resample.h"
+#include "platform/limits.h"
 #include "show/compress.h"
-#include "show/limits.h"
 #include "support/test_dib.h"
 
 namespace {

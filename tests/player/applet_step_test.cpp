@@ -16,8 +16,7 @@ class AppletStep : public Sequencer {
 protected:
     APPLET Record()
     {
-        const APPLET applet = *Set()->applet;
-        Unlock();
+        const APPLET applet = *Play()->applet;
         return applet;
     }
 

@@ -79,8 +79,7 @@ protected:
     // The origin of the current picture.
     POINT Origin()
     {
-        BLOCK block = Set()->block;
-        Unlock();
+        BLOCK block = Play()->block;
         POINT p{};
         int x = 0, y = 0;
         GetImageOrigin(&x, &y, &block);

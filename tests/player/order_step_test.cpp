@@ -60,13 +60,13 @@ TEST_F(ShuffledShow, EachPassPlaysEveryPictureOnceInANewOrder)
             if (current < lastCurrent) {
                 passes.emplace_back();
                 const BLOCKSET* set = Set();
-                ASSERT_NE(set->playOrder, nullptr);
-                orders.emplace_back(set->playOrder, set->playOrder + set->blockCount);
+                const PLAYSTATE* play = Play();
+                ASSERT_NE(play->playOrder, nullptr);
+                orders.emplace_back(play->playOrder, play->playOrder + set->blockCount);
                 Unlock();
             }
             lastCurrent = current;
-            const BLOCK block = Set()->block;
-            Unlock();
+            const BLOCK block = Play()->block;
             passes.back().push_back(block.number);
             Tick(TIMER_CELL);
             Tick(TIMER_CELL);
@@ -75,10 +75,11 @@ TEST_F(ShuffledShow, EachPassPlaysEveryPictureOnceInANewOrder)
         if (Status().phase == PHASE_WAIT) {
             // What the wait reads ahead is the block that plays next.
             const BLOCKSET* set = Set();
-            const int32_t position = set->current + 1 < set->blockCount ? set->current + 1 : set->blockCount + 1;
-            const int32_t next = set->playOrder[position];
-            const bool reading = set->readAhead || set->readyPayload;
-            const int32_t readying = set->readyIndex;
+            const PLAYSTATE* play = Play();
+            const int32_t position = play->current + 1 < set->blockCount ? play->current + 1 : set->blockCount + 1;
+            const int32_t next = play->playOrder[position];
+            const bool reading = play->readAhead || play->readyPayload;
+            const int32_t readying = play->readyIndex;
             Unlock();
             if (reading) {
                 EXPECT_EQ(readying, next) << "read ahead for another block than the one that comes next";

@@ -13,9 +13,9 @@
 #include "imaging/display.h"
 #include "imaging/jpeg.h"
 #include "imaging/palette.h"
+#include "platform/limits.h"
 #include "platform/memory.h"
 #include "player/loaded_show.h"
-#include "show/limits.h"
 #include "show/loader.h"
 #include "show/payload.h"
 #include "support/show_fixture.h"
@@ -224,30 +224,24 @@ TEST_F(LoadedShow, NextPictureIsReadWhileTheSlideWaits)
     Load();
     Start();
     Tick(TIMER_CELL);
-    EXPECT_EQ(Set()->readAhead, nullptr) << "nothing is read while the picture appears";
-    Unlock();
+    EXPECT_EQ(Play()->readAhead, nullptr) << "nothing is read while the picture appears";
     Tick(TIMER_CELL);
     ASSERT_EQ(Status().phase, PHASE_WAIT);
-    EXPECT_NE(Set()->readAhead, nullptr) << "the first megabyte is read as the wait begins";
-    Unlock();
+    EXPECT_NE(Play()->readAhead, nullptr) << "the first megabyte is read as the wait begins";
     int reads = 0;
     HGLOBAL ready = nullptr;
     for (; reads < 20 && ready == nullptr; ++reads) {
         Tick(TIMER_CELL);
-        BLOCKSET* set = Set();
-        ready = set->readyPayload;
-        EXPECT_EQ(set->readyIndex, 2);
-        Unlock();
+        ready = Play()->readyPayload;
+        EXPECT_EQ(Play()->readyIndex, 2);
     }
     ASSERT_NE(ready, nullptr);
     EXPECT_EQ(reads, 2) << "read a megabyte at a tick";
     Tick(TIMER_SECOND);
     UntilNextBlock();
     ASSERT_EQ(Current(), 2);
-    BLOCKSET* set = Set();
-    EXPECT_EQ(set->block.payload, ready) << "the picture read ahead is the one shown";
-    EXPECT_EQ(set->readyPayload, nullptr);
-    Unlock();
+    EXPECT_EQ(Play()->block.payload, ready) << "the picture read ahead is the one shown";
+    EXPECT_EQ(Play()->readyPayload, nullptr);
 }
 
 // Block after block, what was read for a block goes when it ends: pictures

@@ -101,6 +101,8 @@ protected:
 
     BLOCKSET* Set() { return LockBlockSet(window); }
     void Unlock() { UnlockBlockSet(window); }
+    // What the window's screen plays; the show must have started.
+    PLAYSTATE* Play() { return PlayStateOf(window); }
 
     // Appends a picture block; the list owns the picture from then on.
     void AddPicture(HGLOBAL picture, int effectIn, int effectOut, int displayTime, int holdTime = 0,
@@ -206,16 +208,14 @@ protected:
 
     int Current()
     {
-        const int current = Set()->current;
-        Unlock();
-        return current;
+        const PLAYSTATE* play = Play();
+        return play ? play->current : -1;
     }
 
     STATUS Status()
     {
-        const STATUS status = Set()->status;
-        Unlock();
-        return status;
+        const PLAYSTATE* play = Play();
+        return play ? play->status : STATUS{};
     }
 
     COLORREF Pixel(int x, int y)

@@ -12,13 +12,13 @@
 #include "imaging/dib.h"
 #include "imaging/palette.h"
 #include "platform/guards.h"
+#include "platform/limits.h"
+#include "player/saver_fixture.h"
 #include "player/sequencer.h"
 #include "player/slide.h"
 #include "shell/messages.h"
 #include "shell/saverwindow.h"
 #include "show/blockstore.h"
-#include "show/limits.h"
-#include "player/saver_fixture.h"
 
 namespace {
 
@@ -101,8 +101,7 @@ TEST_P(NoneCycle, TakesFourTicksWithNoHoldTime)
     Start();
     int x = 0, y = 0;
     {
-        BLOCK block = Set()->block;
-        Unlock();
+        BLOCK block = Play()->block;
         GetImageOrigin(&x, &y, &block);
     }
     if (displayTime == 5) {
@@ -202,8 +201,7 @@ TEST_P(SavedArea, ComesBackWhenTheSlideEnds)
     ASSERT_EQ(Current(), 2);
     int x, y;
     {
-        BLOCK block = Set()->block;
-        Unlock();
+        BLOCK block = Play()->block;
         GetImageOrigin(&x, &y, &block);
     }
     Tick(TIMER_CELL);
@@ -316,8 +314,7 @@ TEST_F(Sequencer, PicturesAtExtremeOffsetsStayOffTheScreen)
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Current(), static_cast<int>(i) + 1);
-        const RECT saved = Set()->savedRect;
-        Unlock();
+        const RECT saved = Play()->savedRect;
         for (LONG v : {saved.left, saved.top, saved.right, saved.bottom}) {
             EXPECT_LE(v, SCREEN_COORDINATE_LIMIT);
             EXPECT_GE(v, -SCREEN_COORDINATE_LIMIT);

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/limits.h"
 #include "player/saver_fixture.h"
 #include "player/text.h"
-#include "show/limits.h"
 
 namespace {
 
@@ -238,8 +238,7 @@ TEST_F(Text, ExtremeFieldsStayWithinTheCoordinateLimit)
     Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RECT saved = Set()->savedRect;
-        Unlock();
+        const RECT saved = Play()->savedRect;
         for (LONG v : {saved.left, saved.top, saved.right, saved.bottom}) {
             EXPECT_LE(v, SCREEN_COORDINATE_LIMIT);
             EXPECT_GE(v, -SCREEN_COORDINATE_LIMIT);

@@ -331,10 +331,12 @@ TEST_F(SaverWindow, DestroyLeavesNothingBehind)
     SendMessageA(window, WM_TIMER, TIMER_CELL, 0);
     set = LockBlockSet(window);
     const HBRUSH brush = set->backgroundBrush;
-    const HBITMAP saved = set->savedScreen;
-    const HBITMAP bitmap = set->status.bitmap;
-    const HGLOBAL slidePicture = set->status.picture;
     UnlockBlockSet(window);
+    const PLAYSTATE* play = PlayStateOf(window);
+    ASSERT_NE(play, nullptr);
+    const HBITMAP saved = play->savedScreen;
+    const HBITMAP bitmap = play->status.bitmap;
+    const HGLOBAL slidePicture = play->status.picture;
     ASSERT_NE(brush, nullptr);
     ASSERT_NE(saved, nullptr);
     ASSERT_NE(bitmap, nullptr);

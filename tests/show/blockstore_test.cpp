@@ -4,8 +4,8 @@
 #include <ctime>
 #include <vector>
 
-#include "applet/objects.h"
 #include "show/blockstore.h"
+#include "show/objects.h"
 #include "support/test_window.h"
 #ifndef _WIN32
 #include "platform/kernel_native.h"
@@ -278,7 +278,7 @@ TEST_F(BlockStore, FreeBlocksEmptiesListAndClearsSet)
     Append(TAG_HEAD);
     Append(TAG_IMAG, NewMemory(100));
     Append(TAG_SOND, NewMemory(50));
-    set.current = 2;
+    set.blockCount = 2;
     std::strcpy(set.fileName, "C:\\show.scr");
     EXPECT_EQ(FreeBlocks(w.window, &set), 0);
     EXPECT_EQ(Count(), 0);

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "applet/objects.h"
 #include "imaging/dib.h"
 #include "platform/guards.h"
+#include "platform/limits.h"
+#include "player/payloads.h"
 #include "show/blockstore.h"
 #include "show/compress.h"
 #include "show/loader.h"
-#include "show/limits.h"
+#include "show/objects.h"
 #include "show/payload.h"
 #include "support/show_fixture.h"
 #include "support/test_window.h"
@@ -367,7 +368,7 @@ TEST_F(Loader, Cases)
         for (int i = 1; c.result == 1 && i < Count(); ++i) {
             BLOCK b = Block(i);
             if (b.tag == TAG_IMAG || b.tag == TAG_ANIM) {
-                HGLOBAL payload = ReadBlockPayload(&set, b);
+                HGLOBAL payload = ReadyBlockPayload(&set, b, 0, 0);
                 refused += payload == nullptr;
                 MovableFree(payload);
             } else if (b.tag == TAG_APPL) {
@@ -519,10 +520,8 @@ TEST_F(Loader, FittedPicturesTakeTheirSizeOnTheDisplay)
     };
     for (const auto& d : displays) {
         SCOPED_TRACE(testing::Message() << "display " << d.displayWidth << "x" << d.displayHeight);
-        set.displayWidth = d.displayWidth;
-        set.displayHeight = d.displayHeight;
         for (int index = 1; index <= 4; ++index) {
-            GlobalBlockGuard payload(ReadBlockPayload(&set, Block(index)));
+            GlobalBlockGuard payload(ReadyBlockPayload(&set, Block(index), d.displayWidth, d.displayHeight));
             int w = 0, h = 0, bits = 0;
             ASSERT_TRUE(GetBitmapDimensions(payload.get(), &w, &h, &bits, nullptr)) << index;
             EXPECT_EQ(w, d.sizes[index - 1][0]) << index;
@@ -534,9 +533,7 @@ TEST_F(Loader, FittedPicturesTakeTheirSizeOnTheDisplay)
     }
     // Too large to scale within the inflate limit: shown as stored.
     inflateLimit = 4u << 20;
-    set.displayWidth = 3840;
-    set.displayHeight = 2160;
-    GlobalBlockGuard stored(ReadBlockPayload(&set, Block(1)));
+    GlobalBlockGuard stored(ReadyBlockPayload(&set, Block(1), 3840, 2160));
     int w = 0, h = 0;
     ASSERT_TRUE(GetBitmapDimensions(stored.get(), &w, &h, nullptr, nullptr));
     EXPECT_EQ(w, 400);

@@ -8,7 +8,7 @@
 
 #include "import.h"
 #include "inspect.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 #include "verdict.h"
 
 namespace {

@@ -3,8 +3,6 @@
 // list box of the player's on Windows, the core's stand-in on Linux.
 #pragma once
 
-#include <string>
-
 #include "platform/kernel.h"
 
 // A hidden window and its block list; both go with DestroyBlockList. None
@@ -12,8 +10,3 @@
 extern const char BLOCKLIST_FAILURE[];
 HWND CreateBlockList(HWND* owner);
 void DestroyBlockList(HWND owner);
-
-// A saver's file name (UTF-8, as the tool keeps names) as the player's
-// loader opens it: the system's ANSI code page on Windows (the short name
-// where a letter is not in it); the name itself elsewhere.
-std::string LoaderPath(const std::string& path);

@@ -13,4 +13,3 @@ HWND CreateBlockList(HWND* owner)
 
 void DestroyBlockList(HWND owner) { NativeDestroyWindow(owner); }
 
-std::string LoaderPath(const std::string& path) { return path; }

@@ -2,7 +2,6 @@
 
 #include "blocklist.h"
 #include "show/blockstore.h"
-#include "widepath_win.h"
 
 const char BLOCKLIST_FAILURE[] = "Windows makes no windows here (no desktop, or no display under Wine)";
 
@@ -23,26 +22,4 @@ void DestroyBlockList(HWND owner)
 {
     if (owner)
         DestroyWindow(owner);
-}
-
-std::string LoaderPath(const std::string& path)
-{
-    std::wstring wide = WidePath(path);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        BOOL lacked = FALSE;
-        const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lacked);
-        if (n > 0 && !lacked) {
-            std::string ansi(static_cast<size_t>(n), '\0');
-            WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi.data(), n, nullptr, nullptr);
-            ansi.pop_back();
-            return ansi;
-        }
-        // The short name keeps to the code page where the system makes them.
-        wchar_t shortName[MAX_PATH];
-        const DWORD length = GetShortPathNameW(wide.c_str(), shortName, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH)
-            break;
-        wide.assign(shortName, length);
-    }
-    return path;
 }

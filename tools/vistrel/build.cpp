@@ -18,7 +18,7 @@
 #include "import.h"
 #include "manifest.h"
 #include "output.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 #include "verdict.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include "decode.h"
 #include "import.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 
 PCMSOUND DecodeSound(const std::string& path)
 {

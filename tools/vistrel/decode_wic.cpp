@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "decode.h"
 #include "exif.h"
@@ -20,29 +21,14 @@
 #include "imaging/resample.h"
 #include "import.h"
 #include "pixels.h"
+#include "platform/bytereader.h"
 #include "platform/com_guard.h"
 #include "platform/guards.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 #include "widepath_win.h"
 
 namespace {
 
-// COM for the calling thread, for as long as the guard lives: the builder
-// decodes on worker threads of its own.
-class ComThread {
-public:
-    ComThread() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComThread()
-    {
-        if (SUCCEEDED(result_))
-            CoUninitialize();
-    }
-    ComThread(const ComThread&) = delete;
-    ComThread& operator=(const ComThread&) = delete;
-
-private:
-    HRESULT result_;
-};
 
 // A PROPVARIANT cleared when it goes.
 class Variant {
@@ -163,7 +149,7 @@ bool ToolJpegDecode(const uint8_t* jpeg, size_t bytes, int width, int height, ui
     jpegProblem = "its JPEG stream does not decode";
     if (bytes > 0xFFFFFFFFu)
         return false;
-    ComThread com;
+    ComApartment com(COINIT_MULTITHREADED);
     try {
         ComGuard<IWICImagingFactory> factory = Factory();
         ComGuard<IWICStream> stream;
@@ -256,35 +242,41 @@ bool PngSize(const std::string& path, int* width, int* height)
     std::ifstream in(std::filesystem::path(WidePath(path)), std::ios::binary);
     uint8_t head[24] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);
-    if (in.gcount() != sizeof head || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 ||
-        std::memcmp(head + 12, "IHDR", 4) != 0)
+    BYTEREADER png(head, static_cast<uint64_t>(in.gcount()));
+    const uint32_t w = png.BigU32(16), h = png.BigU32(20);
+    if (png.failed() || !png.Is(0, "\x89PNG\r\n\x1a\n") || !png.Is(12, "IHDR") || w == 0 || h == 0 ||
+        w > 0x7FFFFFFF || h > 0x7FFFFFFF)
         return false;
-    const auto be = [&](int at) {
-        return static_cast<uint32_t>(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
-    };
-    if (be(16) == 0 || be(20) == 0 || be(16) > 0x7FFFFFFF || be(20) > 0x7FFFFFFF)
-        return false;
-    *width = static_cast<int>(be(16));
-    *height = static_cast<int>(be(20));
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
     return true;
 }
 
 }  // namespace
 
+namespace {
+
+// The main thread's apartment, from StartDecoders to EndDecoders.
+std::unique_ptr<ComApartment> mainApartment;
+
+}  // namespace
+
 bool StartDecoders(const char*)
 {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (FAILED(com))
+    mainApartment = std::make_unique<ComApartment>(COINIT_MULTITHREADED);
+    if (FAILED(mainApartment->result())) {
+        mainApartment.reset();
         return false;
+    }
     jpegDecoder = &toolJpegDecoder;
     return true;
 }
 
-void EndDecoders() { CoUninitialize(); }
+void EndDecoders() { mainApartment.reset(); }
 
 PICTUREINFO ProbePicture(const std::string& path)
 {
-    ComThread com;
+    ComApartment com(COINIT_MULTITHREADED);
     ComGuard<IWICImagingFactory> factory = Factory();
     ComGuard<IWICBitmapDecoder> decoder;
     try {
@@ -341,7 +333,7 @@ PICTUREINFO ProbePicture(const std::string& path)
 
 PIXELS DecodePicture(const std::string& path, int scaledWidth, int scaledHeight, RECT crop, COLORREF background)
 {
-    ComThread com;
+    ComApartment com(COINIT_MULTITHREADED);
     ComGuard<IWICImagingFactory> factory = Factory();
     ComGuard<IWICBitmapDecoder> decoder = OpenDecoder(factory.get(), path);
     ComGuard<IWICBitmapFrameDecode> frame;
@@ -381,7 +373,7 @@ PIXELS DecodePicture(const std::string& path, int scaledWidth, int scaledHeight,
 
 ANIMATEDPIXELS DecodeAnimation(const std::string& path)
 {
-    ComThread com;
+    ComApartment com(COINIT_MULTITHREADED);
     ComGuard<IWICImagingFactory> factory = Factory();
     ComGuard<IWICBitmapDecoder> decoder = OpenDecoder(factory.get(), path);
     UINT frames = 0;
@@ -395,11 +387,12 @@ ANIMATEDPIXELS DecodeAnimation(const std::string& path)
     // NETSCAPE2.0's data: its length (3), 1, then the loop count.
     {
         Variant data;
+        BYTEREADER netscape;
         if (screen.get() && SUCCEEDED(screen->GetMetadataByName(L"/appext/Data", data.get())) &&
-            (*data).vt == (VT_UI1 | VT_VECTOR) && (*data).caub.cElems >= 4 && (*data).caub.pElems[1] == 1)
-            gif.loops = static_cast<uint32_t>((*data).caub.pElems[2] | ((*data).caub.pElems[3] << 8));
-        else
-            gif.loops = 1;
+            (*data).vt == (VT_UI1 | VT_VECTOR))
+            netscape = BYTEREADER((*data).caub.pElems, (*data).caub.cElems);
+        const uint16_t loops = netscape.U16(2);
+        gif.loops = !netscape.failed() && netscape.U8(1) == 1 ? loops : 1;
     }
     for (UINT i = 0; i < frames; ++i) {
         ComGuard<IWICBitmapFrameDecode> frame;
@@ -429,7 +422,7 @@ std::string JpegDecodeProblem() { return jpegProblem; }
 
 std::vector<uint8_t> EncodeJpeg(const PIXELS& rgb, int quality)
 {
-    ComThread com;
+    ComApartment com(COINIT_MULTITHREADED);
     try {
         ComGuard<IWICImagingFactory> factory = Factory();
         ComGuard<IStream> stream;
@@ -451,7 +444,7 @@ std::vector<uint8_t> EncodeJpeg(const PIXELS& rgb, int quality)
 
 bool SavePng(const std::string& path, const PIXELS& rgb)
 {
-    ComThread com;
+    ComApartment com(COINIT_MULTITHREADED);
     try {
         ComGuard<IWICImagingFactory> factory = Factory();
         ComGuard<IWICStream> stream;

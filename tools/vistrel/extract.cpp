@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "applet/objects.h"
 #include "applet/sound.h"
 #include "blocklist.h"
 #include "codepage.h"
@@ -15,10 +14,11 @@
 #include "imaging/dib.h"
 #include "imaging/palette.h"
 #include "keys.h"
+#include "platform/bytereader.h"
 #include "platform/guards.h"
 #include "show/blockstore.h"
-#include "show/byteview.h"
 #include "show/loader.h"
+#include "show/objects.h"
 #include "text.h"
 #include "verdict.h"
 
@@ -32,7 +32,7 @@ public:
     explicit LoadedShow(const std::string& path)
         : list_(CreateBlockList(&window_))
     {
-        loaded_ = list_ != nullptr && LoadScrFile(list_, &set_, LoaderPath(path).c_str()) != 0;
+        loaded_ = list_ != nullptr && LoadScrFile(list_, &set_, path.c_str()) != 0;
     }
     ~LoadedShow()
     {
@@ -58,11 +58,11 @@ private:
 class PayloadView {
 public:
     explicit PayloadView(HGLOBAL mem) : lock_(mem), view_(lock_.get(), mem && lock_ ? GlobalSize(mem) : 0) {}
-    BYTEVIEW& view() { return view_; }
+    BYTEREADER& view() { return view_; }
 
 private:
     GlobalLockGuard<const uint8_t> lock_;
-    BYTEVIEW view_;
+    BYTEREADER view_;
 };
 
 class Extractor {
@@ -84,7 +84,7 @@ public:
     // A packed DIB of the show (its checks passed: it lies within `dib`) as a
     // Windows bitmap (what the manifest names, byte for byte) and as a PNG
     // to look at.
-    std::string Picture(BYTEVIEW dib, const std::string& stem)
+    std::string Picture(BYTEREADER dib, const std::string& stem)
     {
         const uint8_t* data = Checked(dib);
         const BITMAPINFOHEADER header = dib.Read<BITMAPINFOHEADER>(0);
@@ -104,7 +104,7 @@ public:
     }
 
     // Only the PNG of a packed DIB of the show.
-    void Look(BYTEVIEW dib, const std::string& stem)
+    void Look(BYTEREADER dib, const std::string& stem)
     {
         const uint8_t* data = Checked(dib);
         const BITMAPINFOHEADER header = dib.Read<BITMAPINFOHEADER>(0);
@@ -113,7 +113,7 @@ public:
 
     // A wave payload as a WAV file, its format record as it is; a MIDI file
     // as it is.
-    std::string Sound(BYTEVIEW data, uint32_t kind, const std::string& stem)
+    std::string Sound(BYTEREADER data, uint32_t kind, const std::string& stem)
     {
         const uint8_t* bytes = data.Span(0, data.size());
         if (kind == TAG_MIDI) {
@@ -140,7 +140,7 @@ public:
 
 private:
     // The DIB's bytes, which lie within `dib`.
-    static const uint8_t* Checked(BYTEVIEW& dib)
+    static const uint8_t* Checked(BYTEREADER& dib)
     {
         const BITMAPINFOHEADER header = dib.Read<BITMAPINFOHEADER>(0);
         const uint8_t* data = dib.Span(0, DibBytes(&header));
@@ -180,7 +180,7 @@ private:
     std::ostream& err_;
 };
 
-std::string ShowTextOf(BYTEVIEW view)
+std::string ShowTextOf(BYTEREADER view)
 {
     const char* text = reinterpret_cast<const char*>(view.Span(0, view.size()));
     return text ? Utf8FromShowText(std::string(text, strnlen(text, view.size()))) : "";
@@ -269,7 +269,7 @@ void Animation(Extractor& x, const BLOCK& b, const std::string& n)
 {
     std::ostringstream& m = x.manifest;
     PayloadView payload(b.payload);
-    BYTEVIEW& view = payload.view();
+    BYTEREADER& view = payload.view();
     const ANIMPAYLOAD a = view.Read<ANIMPAYLOAD>(0);
     m << "[[block]]\ntype = \"animation\"\nsize = [" << a.width << ", " << a.height << "]\nloops = " << a.loopCount
       << "\ncompress = " << Flag(b.anim.flags & BLOCK_COMPRESSED) << "\n";
@@ -277,7 +277,7 @@ void Animation(Extractor& x, const BLOCK& b, const std::string& n)
     m << "frames = [\n";
     for (uint32_t f = 0; f < a.frameCount; ++f) {
         const ANIMFRAME record = view.Read<ANIMFRAME>(sizeof a + static_cast<uint64_t>(f) * sizeof(ANIMFRAME));
-        BYTEVIEW frame = view.Part(record.imageOffset, view.size() - std::min<uint64_t>(record.imageOffset, view.size()));
+        BYTEREADER frame = view.Part(record.imageOffset, view.size() - std::min<uint64_t>(record.imageOffset, view.size()));
         if (view.failed())
             throw std::runtime_error("an animation frame lies outside its payload");
         const BITMAPINFOHEADER header = frame.Read<BITMAPINFOHEADER>(0);
@@ -302,7 +302,7 @@ bool ReadScripts(const std::string& path, std::vector<SCRIPTTEXT>* scripts, std:
         return false;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    BYTEVIEW view(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    BYTEREADER view(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (text.size() < sizeof(SCRENDB) || view.Read<SCRENDB>(text.size() - sizeof(SCRENDB)).tag != TAG_ENDB) {
         scripts->push_back({path, text, false});
         return true;

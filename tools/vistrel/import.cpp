@@ -15,7 +15,7 @@
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/guards.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 
 namespace fs = std::filesystem;
 

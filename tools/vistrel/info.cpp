@@ -4,17 +4,17 @@
 #include <cstring>
 #include <sstream>
 
-#include "applet/objects.h"
 #include "applet/sound.h"
 #include "blocklist.h"
 #include "codepage.h"
 #include "imaging/dib.h"
 #include "inspect.h"
 #include "keys.h"
+#include "platform/bytereader.h"
 #include "platform/guards.h"
 #include "show/blockstore.h"
-#include "show/byteview.h"
 #include "show/loader.h"
+#include "show/objects.h"
 #include "text.h"
 #include "verdict.h"
 
@@ -92,7 +92,7 @@ FACTS Facts(const BLOCK& b)
     case TAG_SOND: {
         FACTS facts{{"kind", b.sond.kind == TAG_MIDI ? "midi" : "wave"}, {"hold", (b.sond.flags & SOND_HOLD) ? "yes" : "no"}};
         GlobalLockGuard<const uint8_t> data(b.payload);
-        BYTEVIEW view(data.get(), b.payload ? GlobalSize(b.payload) : 0);
+        BYTEREADER view(data.get(), b.payload ? GlobalSize(b.payload) : 0);
         const SOUNDFORMAT f = view.Read<SOUNDFORMAT>(0);
         if (b.sond.kind != TAG_MIDI && !view.failed())
             facts.push_back({"format", std::to_string(f.samplesPerSecond) + " Hz, " + std::to_string(f.channels) +
@@ -104,7 +104,7 @@ FACTS Facts(const BLOCK& b)
     case TAG_ANIM: {
         FACTS facts{Key(TAG_ANIM, "position", &b.anim), Key(TAG_ANIM, "ends_with", &b.anim, "ends")};
         GlobalLockGuard<const uint8_t> data(b.payload);
-        BYTEVIEW view(data.get(), b.payload ? GlobalSize(b.payload) : 0);
+        BYTEREADER view(data.get(), b.payload ? GlobalSize(b.payload) : 0);
         const ANIMPAYLOAD a = view.Read<ANIMPAYLOAD>(0);
         if (!view.failed()) {
             facts.push_back({"window", std::to_string(a.width) + "x" + std::to_string(a.height)});
@@ -153,7 +153,7 @@ int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream&
         return 1;
     }
     BLOCKSET set{};
-    const bool loaded = whole && LoadScrFile(list, &set, LoaderPath(path).c_str());
+    const bool loaded = whole && LoadScrFile(list, &set, path.c_str());
     const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
 
     // The loader lists the blocks it knows, in file order; each is then

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "imaging/dib.h"
-#include "show/byteview.h"
-#include "show/limits.h"
+#include "platform/bytereader.h"
+#include "platform/limits.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string BlockName(uint32_t tag) { return TagText(tag); }
 bool InspectShow(const ShowBytes& bytes, SHOWLAYOUT* layout)
 {
     *layout = SHOWLAYOUT{};
-    BYTEVIEW file(bytes.data(), bytes.size());
+    BYTEREADER file(bytes.data(), bytes.size());
     layout->fileSize = file.size();
     if (file.size() < ENDB_HEADER_SIZE) {
         layout->problem = "the file is too short to carry a show";

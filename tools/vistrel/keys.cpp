@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "codepage.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 #include "text.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "build.h"
-#include "console.h"
 #include "codepage.h"
+#include "console.h"
 #include "decode.h"
 #include "extract.h"
 #include "folder.h"
@@ -26,7 +26,7 @@
 #include "lint.h"
 #include "locate.h"
 #include "manifest.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 
 #ifndef VISTREL_VERSION
 #define VISTREL_VERSION "0"

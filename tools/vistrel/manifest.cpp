@@ -13,7 +13,7 @@
 
 #include "codepage.h"
 #include "keys.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "decode.h"
 #include "import.h"
 #include "platform/com_guard.h"
-#include "show/limits.h"
+#include "platform/limits.h"
 #include "wav.h"
 #include "widepath_win.h"
 
@@ -52,18 +52,38 @@ const MEDIAFOUNDATION* MediaFoundation()
 }
 
 
+// Media Foundation started (MFStartup) for as long as the guard lives;
+// MFShutdown when it started.
+class MediaFoundationRun {
+public:
+    explicit MediaFoundationRun(const MEDIAFOUNDATION* mf)
+        : mf_(mf), started_(SUCCEEDED(mf->startup(MF_VERSION, MFSTARTUP_LITE)))
+    {
+    }
+    ~MediaFoundationRun()
+    {
+        if (started_)
+            mf_->shutdown();
+    }
+    MediaFoundationRun(const MediaFoundationRun&) = delete;
+    MediaFoundationRun& operator=(const MediaFoundationRun&) = delete;
+    explicit operator bool() const { return started_; }
+
+private:
+    const MEDIAFOUNDATION* mf_;
+    bool started_;
+};
+
 PCMSOUND DecodeWithMediaFoundation(const std::string& path)
 {
     const MEDIAFOUNDATION* mf = MediaFoundation();
     const std::string reads = "not a sound this builder reads (WAV; MP3, AAC or WMA where Windows decodes them)";
     if (mf == nullptr)
         throw ImportError(path, reads + ": this Windows has no Media Foundation");
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (FAILED(mf->startup(MF_VERSION, MFSTARTUP_LITE))) {
-        if (SUCCEEDED(com))
-            CoUninitialize();
+    ComApartment com(COINIT_MULTITHREADED);
+    MediaFoundationRun run(mf);
+    if (!run)
         throw ImportError(path, reads + ": Media Foundation does not start");
-    }
     PCMSOUND sound;
     std::string problem;
     {
@@ -114,9 +134,6 @@ PCMSOUND DecodeWithMediaFoundation(const std::string& path)
         sound.rate = static_cast<int>(rate);
         sound.bits = 16;
     }
-    mf->shutdown();
-    if (SUCCEEDED(com))
-        CoUninitialize();
     if (problem.empty() && (sound.channels < 1 || sound.samples.empty()))
         problem = "holds no sound the player can play";
     if (!problem.empty())

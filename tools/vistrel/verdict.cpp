@@ -4,12 +4,13 @@
 
 #include "animation/payload.h"
 #include "applet/applet.h"
-#include "applet/objects.h"
 #include "applet/sound.h"
 #include "imaging/dib.h"
 #include "platform/guards.h"
+#include "platform/limits.h"
+#include "player/payloads.h"
 #include "show/blockstore.h"
-#include "show/limits.h"
+#include "show/objects.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ std::string BlockProblem(const BLOCK& block)
 STARTEDBLOCK::STARTEDBLOCK(const BLOCKSET* set, const BLOCK& block) : block_(block)
 {
     if (block_.payloadStored != 0) {
-        block_.payload = ReadBlockPayload(set, block_);
+        block_.payload = ReadyBlockPayload(set, block_, 0, 0);
         damaged_ = block_.payload == nullptr;
         read_ = !damaged_;
     } else if (block_.tag == TAG_APPL) {

@@ -4,17 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "show/limits.h"
+#include "platform/bytereader.h"
+#include "platform/limits.h"
 
 namespace {
-
-uint32_t Le(const uint8_t* p, int bytes)
-{
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
 
 constexpr uint16_t FORMAT_PCM = 1, FORMAT_FLOAT = 3, FORMAT_EXTENSIBLE = 0xFFFE;
 
@@ -24,29 +17,35 @@ int16_t Clip(double v) { return static_cast<int16_t>(std::clamp(std::lrint(v), -
 
 WAVREAD ReadWav(const std::vector<uint8_t>& file, PCMSOUND* sound, std::string* problem)
 {
-    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
+    BYTEREADER wav(file.data(), file.size());
+    if (!wav.Is(0, "RIFF") || !wav.Is(8, "WAVE"))
         return WAVREAD::NotWav;
     uint16_t format = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
-    const uint8_t* data = nullptr;
-    size_t dataBytes = 0;
-    for (size_t at = 12; at + 8 <= file.size();) {
-        const uint8_t* chunk = file.data() + at;
-        const size_t size = Le(chunk + 4, 4);
-        const size_t body = std::min(size, file.size() - at - 8);
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && body >= 16) {
-            format = static_cast<uint16_t>(Le(chunk + 8, 2));
-            channels = static_cast<uint16_t>(Le(chunk + 10, 2));
-            rate = Le(chunk + 12, 4);
-            bits = static_cast<uint16_t>(Le(chunk + 22, 2));
+    BYTEREADER data;
+    bool haveData = false;
+    wav.Seek(12);
+    while (wav.left() >= 8) {
+        const uint64_t chunk = wav.at();
+        const uint32_t size = wav.U32(chunk + 4);
+        const uint64_t body = std::min<uint64_t>(size, wav.left() - 8);
+        if (wav.Is(chunk, "fmt ") && body >= 16) {
+            format = wav.U16(chunk + 8);
+            channels = wav.U16(chunk + 10);
+            rate = wav.U32(chunk + 12);
+            bits = wav.U16(chunk + 22);
             // The extensible format's sub-format starts with the plain tag.
             if (format == FORMAT_EXTENSIBLE && body >= 40)
-                format = static_cast<uint16_t>(Le(chunk + 32, 2));
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            data = chunk + 8;
-            dataBytes = body;
+                format = wav.U16(chunk + 32);
+        } else if (wav.Is(chunk, "data")) {
+            data = wav.Part(chunk + 8, body);
+            haveData = true;
         }
-        at += 8 + size + (size & 1);
+        // A chunk's size is padded to an even number; the last may run out.
+        const uint64_t next = uint64_t{8} + size + (size & 1);
+        if (next > wav.left())
+            break;
+        wav.Skip(next);
     }
     const bool pcm = format == FORMAT_PCM && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool real = format == FORMAT_FLOAT && (bits == 32 || bits == 64);
@@ -55,12 +54,12 @@ WAVREAD ReadWav(const std::vector<uint8_t>& file, PCMSOUND* sound, std::string* 
                    std::to_string(bits) + " bits)";
         return WAVREAD::Damaged;
     }
-    if (channels < 1 || rate == 0 || data == nullptr) {
+    if (channels < 1 || rate == 0 || !haveData) {
         *problem = "holds no sound the player can play";
         return WAVREAD::Damaged;
     }
     const size_t width = bits / 8u;
-    const size_t samples = dataBytes / width / channels * channels;
+    const size_t samples = static_cast<size_t>(data.size()) / width / channels * channels;
     sound->channels = channels;
     sound->rate = static_cast<int>(rate);
     sound->bits = bits == 8 ? 8 : 16;
@@ -70,22 +69,20 @@ WAVREAD ReadWav(const std::vector<uint8_t>& file, PCMSOUND* sound, std::string* 
     }
     sound->samples.resize(samples * static_cast<size_t>(sound->bits / 8));
     for (size_t i = 0; i < samples; ++i) {
-        const uint8_t* s = data + i * width;
+        const uint64_t at = i * width;
         int16_t value = 0;
         if (bits == 8) {
-            sound->samples[i] = s[0];
+            sound->samples[i] = data.U8(at);
             continue;
         }
         if (pcm) {
             // The top 16 bits, as libsndfile reads wider PCM into shorts.
-            value = static_cast<int16_t>(Le(s + width - 2, 2));
+            value = static_cast<int16_t>(data.U16(at + width - 2));
         } else if (bits == 32) {
-            float f;
-            std::memcpy(&f, s, 4);
+            const float f = data.Read<float>(at);
             value = Clip(f * 32767.0);
         } else {
-            double d;
-            std::memcpy(&d, s, 8);
+            const double d = data.Read<double>(at);
             value = Clip(d * 32767.0);
         }
         sound->samples[2 * i] = static_cast<uint8_t>(value & 0xFF);

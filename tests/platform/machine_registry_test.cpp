@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "applet/machine.h"
-#include "applet/machine_sources.h"
 #include "platform/kernel.h"
+#include "platform/machine.h"
+#include "platform/machine_sources.h"
 
 namespace {
 

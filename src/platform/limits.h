@@ -8,6 +8,10 @@
 // No payload inflates beyond this. 256 MiB holds a 24-bit picture of
 // 9000 x 9000 pixels or a 4K animation of ten full frames.
 constexpr unsigned long MAX_INFLATED_SIZE = 256ul << 20;
+// The bound in force: MAX_INFLATED_SIZE unless a test lowers it to try the
+// bound without inflating 256 MiB. Decoded and fitted pictures keep to it
+// too.
+extern unsigned long inflateLimit;
 
 // Screen positions of slides are kept within +-2^24 pixels: offsets come from
 // the file, and every position, size and saved area computed from them then

@@ -1,9 +1,9 @@
 // The machine's names from the registry of Windows.
 #include <cstring>
 
-#include "applet/machine.h"
-#include "applet/machine_sources.h"
 #include "platform/kernel.h"
+#include "platform/machine.h"
+#include "platform/machine_sources.h"
 #include "platform/system_guards.h"
 
 namespace {

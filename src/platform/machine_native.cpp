@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "applet/machine.h"
-#include "applet/machine_sources.h"
+#include "platform/machine.h"
+#include "platform/machine_sources.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "applet/objects.h"
+#include "show/objects.h"
 
 #include <cstring>
 

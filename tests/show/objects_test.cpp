@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "applet/objects.h"
 #include "platform/memory.h"
 #include "show/format.h"
+#include "show/objects.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "applet/machine.h"
+#include "platform/machine.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "applet/machine_sources.h"
+#include "platform/machine_sources.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "platform/limits.h"
+
+unsigned long inflateLimit = MAX_INFLATED_SIZE;

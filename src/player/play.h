@@ -1,0 +1,47 @@
+// What one screen plays: its place in the show, the current block and its
+// slide, the area the slide saved, what is read ahead for it. The record
+// belongs to the screen's window (the saver window, and the window of each
+// other monitor when a show plays on every monitor), so that several screens
+// play at once, each on its own window's timers; the show itself (the
+// BLOCKSET, the block list, the show file) is shared. A plain record.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/effect.h"
+#include "platform/kernel.h"
+#include "platform/layout.h"
+#include "show/block.h"
+
+struct APPLET;
+struct PAYLOADREADER;
+
+struct PLAYSTATE {
+    HWND window;                 // the screen's window
+    int32_t displayWidth, displayHeight;   // the screen's size when the show started
+    int32_t current;             // place in the show; -1 before the first block
+    BLOCK block;                 // shallow copy of the current block
+    STATUS status;
+    APPLET* applet;              // the screen that runs applets; none on the others
+    HBITMAP savedScreen;         // screen under the current slide
+    RECT savedRect;
+    // Whether some block held the show since it last started over at its
+    // HEAD block; a pass in which every block moved on at once ends in a
+    // short pause.
+    int32_t showHeld;
+    // When the abort check last ran between applet lines.
+    DWORD abortCheckedAt;
+    // One bit per block number: applets whose failure to start was shown.
+    uint8_t reportedApplets[8192];
+    // The picture block after the current one, read ahead in steps while
+    // the current slide waits: the reader while it reads, then the payload
+    // it gave, each for the block at readyIndex; none when nothing is read.
+    PAYLOADREADER* readAhead;
+    HGLOBAL readyPayload;
+    int32_t readyIndex;
+    // A show that shuffles its pictures: the list index of the block at each
+    // position of this pass, then of the next (2 x blockCount, ordinary
+    // heap); none when the blocks play in list order.
+    int32_t* playOrder;
+};
+static_assert(sizeof(PLAYSTATE) == SizeFor(12324, 12440), "PLAYSTATE changed its layout");
