@@ -21,6 +21,12 @@
 
 : "${WINE:=/usr/lib/wine/wine64}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine names Unix files through the locale's character set: UTF-8, so that
+# files named in any script reach the saver by their names.
+case "${LC_ALL:-${LANG:-}}" in
+*UTF-8* | *utf8*) ;;
+*) export LC_ALL=C.UTF-8 ;;
+esac
 export WINESERVER="${WINESERVER:-/usr/lib/wine/wineserver64}"
 : "${E2E_TIMEOUT:=20}"
 
