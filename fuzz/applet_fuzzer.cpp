@@ -11,7 +11,7 @@
 #include "applet/host.h"
 #include "applet/host_record.h"
 #include "imaging/dib.h"
-#include "lint.h"
+#include "lint/lint.h"
 #include "platform/kernel_native.h"
 #include "platform/memory.h"
 #include "show/blockstore.h"

@@ -11,12 +11,12 @@
 #include <sstream>
 #include <string>
 
-#include "decode.h"
-#include "exif.h"
-#include "extract.h"
-#include "info.h"
-#include "lint.h"
-#include "wav.h"
+#include "decode/decode.h"
+#include "decode/exif.h"
+#include "decode/wav.h"
+#include "lint/lint.h"
+#include "read/extract.h"
+#include "read/info.h"
 
 namespace fs = std::filesystem;
 

@@ -113,15 +113,22 @@ int32_t APPLETSleep(APPLETCALL& call, HWND window)
 namespace {
 
 const APPLETFUNCTION rows[] = {
-    Builtin("goto", APPLETGoTo, LABEL_ONLY, 0, "goto(:label): the label's line runs next"),
-    Builtin("if", APPLETIf, CONDITION_AND_LABEL, 0, "if(c, :label): jumps to the label when c is not 0"),
-    Builtin("gosub", APPLETGoSub, LABEL_ONLY, 0, "gosub(:label): leaves a return marker, then jumps"),
+    Builtin("goto", APPLETGoTo, LABEL_ONLY, 0, "goto(:label): the label's line runs next",
+            BUILTIN_JUMPS | BUILTIN_STOPS),
+    Builtin("if", APPLETIf, CONDITION_AND_LABEL, 0, "if(c, :label): jumps to the label when c is not 0",
+            BUILTIN_ENDS_LOOP),
+    Builtin("gosub", APPLETGoSub, LABEL_ONLY, 0, "gosub(:label): leaves a return marker, then jumps",
+            BUILTIN_JUMPS | BUILTIN_RETURNS_HERE),
     Builtin("return", APPLETReturn, NO_ARGUMENTS, 1, "return(): back to the line after the gosub whose marker is on top",
-            BUILTIN_WORKS_WHEN_REFUSED),
-    Builtin("do", APPLETDo, NO_ARGUMENTS, 1, "do(): leaves a loop marker naming the line after it", BUILTIN_WORKS_WHEN_REFUSED),
-    Builtin("while", APPLETWhile, ONE_INTEGER, 0, "while(c): takes the loop marker; while c is not 0 the do line runs again"),
-    Builtin("end", APPLETFunctionEnd, NO_ARGUMENTS, 1, "end(): the applet stops as if its last line had run"),
-    Builtin("sleep", APPLETSleep, ONE_INTEGER, 0, "sleep(ms): waits, ending early on input or when the window goes"),
+            BUILTIN_WORKS_WHEN_REFUSED | BUILTIN_RETURNS),
+    Builtin("do", APPLETDo, NO_ARGUMENTS, 1, "do(): leaves a loop marker naming the line after it",
+            BUILTIN_WORKS_WHEN_REFUSED | BUILTIN_OPENS_LOOP),
+    Builtin("while", APPLETWhile, ONE_INTEGER, 0, "while(c): takes the loop marker; while c is not 0 the do line runs again",
+            BUILTIN_CLOSES_LOOP | BUILTIN_ENDS_LOOP),
+    Builtin("end", APPLETFunctionEnd, NO_ARGUMENTS, 1, "end(): the applet stops as if its last line had run",
+            BUILTIN_STOPS | BUILTIN_ENDS_LOOP),
+    Builtin("sleep", APPLETSleep, ONE_INTEGER, 0, "sleep(ms): waits, ending early on input or when the window goes",
+            BUILTIN_ENDS_LOOP),
 };
 
 }  // namespace

@@ -53,6 +53,20 @@ bool ArgumentCountAccepted(const ARGSPEC& spec, int count);
 // with this flag, does its work all the same (the handler can ask
 // APPLETCALL::CountAccepted).
 constexpr uint32_t BUILTIN_WORKS_WHEN_REFUSED = 0x1;
+// What a built-in does to the flow of a script, which the linter reads:
+// the first argument is the variable it declares; it jumps to its label
+// (and, with BUILTIN_RETURNS_HERE, comes back after the line); it opens a
+// loop (do), closes one (while), goes back to a gosub (return); the line
+// after it does not follow it (end, goto); the line can end a loop that
+// waits on nothing else (a wait, a jump out, the end).
+constexpr uint32_t BUILTIN_DECLARES = 0x2;
+constexpr uint32_t BUILTIN_JUMPS = 0x4;
+constexpr uint32_t BUILTIN_RETURNS_HERE = 0x8;
+constexpr uint32_t BUILTIN_OPENS_LOOP = 0x10;
+constexpr uint32_t BUILTIN_CLOSES_LOOP = 0x20;
+constexpr uint32_t BUILTIN_RETURNS = 0x40;
+constexpr uint32_t BUILTIN_STOPS = 0x80;
+constexpr uint32_t BUILTIN_ENDS_LOOP = 0x100;
 
 struct APPLETFUNCTION {
     const char* name;
@@ -60,7 +74,7 @@ struct APPLETFUNCTION {
     APPLETHANDLER handler;
     ARGSPEC args;
     int32_t refused;       // the result when the count is refused
-    uint32_t flags;        // BUILTIN_WORKS_WHEN_REFUSED
+    uint32_t flags;        // BUILTIN_*
     const char* summary;   // what it does, in one line
 };
 

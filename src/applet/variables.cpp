@@ -135,11 +135,12 @@ namespace {
 
 const APPLETFUNCTION rows[] = {
     Builtin("declareint", APPLETDeclareIntVariable, DECLARE_INT, 0,
-            "declareint(@v[, initial]): a new integer variable; the result is its value"),
+            "declareint(@v[, initial]): a new integer variable; the result is its value", BUILTIN_DECLARES),
     Builtin("declarestring", APPLETDeclareString, DECLARE_STRING, 0,
-            "declarestring($s[, initial]): a new string variable, empty or holding a copy of the initial"),
+            "declarestring($s[, initial]): a new string variable, empty or holding a copy of the initial",
+            BUILTIN_DECLARES),
     Builtin("declarearray", APPLETDeclareArray, DECLARE_ARRAY, 0,
-            "declarearray(&a, length): a new array of 1 to 32767 zeros; the result is its length"),
+            "declarearray(&a, length): a new array of 1 to 32767 zeros; the result is its length", BUILTIN_DECLARES),
     Builtin("getarrayvalue", APPLETGetArrayValue, GET_ELEMENT, 0, "getarrayvalue(&a, index): the element, or 0"),
     Builtin("setarrayvalue", APPLETSetArrayValue, SET_ELEMENT, 0,
             "setarrayvalue(&a, index, value): stores the value; the result is the value"),

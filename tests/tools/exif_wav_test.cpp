@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "exif.h"
-#include "wav.h"
+#include "decode/exif.h"
+#include "decode/wav.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "keys.h"
+#include "plan/keys.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "import.h"
-#include "inspect.h"
+#include "make/import.h"
 #include "platform/limits.h"
-#include "verdict.h"
+#include "read/inspect.h"
+#include "read/verdict.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "applet/applet_fixture.h"
-#include "lint.h"
+#include "lint/lint.h"
 
 namespace {
 

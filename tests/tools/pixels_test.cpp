@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "decode/pixels.h"
 #include "imaging/dib.h"
-#include "pixels.h"
 #include "platform/guards.h"
 
 namespace {

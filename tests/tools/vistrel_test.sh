@@ -463,7 +463,7 @@ usage_error() {  # usage_error WHAT EXPECTED-MESSAGE ARGS...
     expect_exit 2 "$what" tool "$@"
     grep -qF -- "$expected" err || fail "$what: said '$(head -n 2 err)', not '$expected'"
 }
-usage_error "unknown command" 'vistrel: unknown command "bogus"' bogus
+usage_error "unknown command" 'vistrel: error: unknown command "bogus"' bogus
 usage_error "negative hold" '--hold takes whole seconds, 0 or more, not "-1"' build photos -o x.scr --player player.scr --hold -1
 usage_error "fraction of a second" 'not "1.5"' build photos -o x.scr --player player.scr --hold 1.5
 usage_error "seed that is no number" '--order takes a whole number as its seed, not "abc"' build photos -o x.scr --player player.scr --order abc

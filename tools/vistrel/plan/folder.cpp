@@ -1,0 +1,126 @@
+#include "plan/folder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "plan/defaults.h"
+#include "plan/manifest.h"
+#include "text/codepage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsPictureName(const fs::path& path)
+{
+    if (path.filename().string().rfind('.', 0) == 0)
+        return false;
+    static const char* extensions[] = {".jpg", ".jpeg", ".png", ".gif", ".webp", ".tif", ".tiff", ".bmp"};
+    const std::string ext = path.extension().string();
+    for (const char* e : extensions)
+        if (strcasecmp(ext.c_str(), e) == 0)
+            return true;
+    return false;
+}
+
+// The caption of the picture block at `picture`: one line across the
+// bottom of the screen in the show's background, erased when it ends.
+BLOCKPLAN CaptionBlock(const BLOCKPLAN& picture, const FOLDEROPTIONS& options, int index)
+{
+    BLOCKPLAN caption = DefaultBlock(TAG_TEXT);
+    caption.place = picture.place;
+    caption.caption = options.captions;
+    caption.captionOf = picture.picture.path;
+    caption.skipWith = index;
+    caption.skippable = true;
+    SCRTEXT& t = caption.text;
+    t.mode = TEXT_LINE_ACROSS;
+    t.alignment = ALIGN_CENTRE;
+    t.position = POSITION_BOTTOM_LEFT;
+    t.margin = 8;
+    t.fontHeight = -28;
+    t.flags = TEXT_TRANSPARENT | TEXT_ERASE;
+    // A still text shows for its display time, at least two seconds.
+    t.displayTime = std::max(2, options.hold);
+    return caption;
+}
+
+// A card of the background that fills the screen: the picture's leaving,
+// by an effect that brings the card in and then stays.
+BLOCKPLAN CardBlock(const BLOCKPLAN& picture, int index)
+{
+    BLOCKPLAN card = picture;
+    card.card = true;
+    card.skippable = true;
+    card.skipWith = index;
+    card.imag.effectIn = EFFECT_RANDOM;
+    card.imag.effectOut = EFFECT_NCLEAR;
+    card.imag.holdTime = 0;
+    return card;
+}
+
+}  // namespace
+
+SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::u8path(dir), error))
+        if (entry.is_regular_file() && IsPictureName(entry.path()))
+            files.push_back(entry.path());
+    if (error)
+        throw ToolError(PLACE{dir}, "cannot read the folder: " + error.message());
+    std::sort(files.begin(), files.end());
+    if (files.empty())
+        throw ToolError(PLACE{dir}, "no picture in the folder (JPEG, PNG, GIF, WebP, TIFF or BMP)");
+    if (options.shuffle) {
+        // Fisher-Yates over the standard generator, whose numbers are the
+        // same everywhere: the same seed gives the same order.
+        std::mt19937_64 random(options.seed);
+        for (size_t i = files.size() - 1; i > 0; --i)
+            std::swap(files[i], files[static_cast<size_t>(random() % (i + 1))]);
+    }
+    SHOWPLAN plan;
+    plan.head = ShowDefaultHead("", RGB(0, 0, 0));
+    plan.head.created = 0;
+    plan.head.screenWidth = options.width;
+    plan.head.screenHeight = options.height;
+    if (options.playerShuffles)
+        plan.head.flags |= HEAD_SHUFFLE;
+    fs::path name = fs::u8path(dir);
+    if (name.filename().empty())
+        name = name.parent_path();
+    // The title in the show's code page; a character it lacks becomes '?'.
+    const std::string title = ShowTextLossy(name.filename().u8string());
+    std::strncpy(plan.head.title, title.c_str(), sizeof plan.head.title - 1);
+    for (const fs::path& file : files) {
+        BLOCKPLAN block = DefaultBlock(TAG_IMAG);
+        block.place = PLACE{file.string()};
+        block.imag.holdTime = options.hold;
+        block.imag.transitionMs = options.transitionMs;
+        if (options.transitionMs <= 0)
+            block.imag.flags &= ~IMAG_TIMED;
+        block.picture.path = file.string();
+        block.picture.place = block.place;
+        block.picture.fit = options.fill ? Fit::Fill : Fit::Fit;
+        block.picture.width = options.width;
+        block.picture.height = options.height;
+        block.skippable = !options.strict;
+        if (options.captions == Caption::None) {
+            plan.blocks.push_back(block);
+            continue;
+        }
+        // Captioned: the picture stays when it has come, its caption shows
+        // at the bottom of the screen for the hold, and a card of the
+        // background then takes it away with an effect of its own.
+        const int picture = static_cast<int>(plan.blocks.size());
+        block.imag.effectOut = EFFECT_NCLEAR;
+        block.imag.holdTime = 0;
+        plan.blocks.push_back(block);
+        plan.blocks.push_back(CaptionBlock(block, options, picture));
+        plan.blocks.push_back(CardBlock(block, picture));
+    }
+    return plan;
+}

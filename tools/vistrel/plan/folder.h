@@ -1,0 +1,28 @@
+// A show from a folder of pictures, with sensible defaults: every picture
+// in name order (or shuffled with a seed, or by the player every time it
+// starts over), each fitted by the player to its screen, the player
+// picking the effects at random, the title from the folder's name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plan/defaults.h"
+#include "plan/plan.h"
+
+struct FOLDEROPTIONS {
+    bool shuffle = false;          // one order, shuffled by the seed, when building
+    uint64_t seed = 0;
+    bool playerShuffles = false;   // a new order every time the player starts over
+    int width = 0, height = 0;   // a screen to size pictures for; 0: the player fits them
+    bool fill = false;
+    int hold = DEFAULT_FOLDER_HOLD_SECONDS;
+    int32_t transitionMs = DEFAULT_TRANSITION_MS;   // 0: the effects' own pace
+    bool strict = false;   // a picture that cannot be read is an error, not left out
+    Caption captions = Caption::None;
+};
+
+// Hidden files and the "._" files macOS leaves beside copied files are not
+// pictures of the show. Throws ToolError when the folder holds no
+// picture.
+SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options);

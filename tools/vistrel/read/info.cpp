@@ -1,0 +1,282 @@
+#include "read/info.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "applet/sound.h"
+#include "imaging/dib.h"
+#include "plan/keys.h"
+#include "platform/bytereader.h"
+#include "platform/guards.h"
+#include "read/inspect.h"
+#include "read/loaded.h"
+#include "read/verdict.h"
+#include "show/blockstore.h"
+#include "show/loader.h"
+#include "show/objects.h"
+#include "text/codepage.h"
+#include "text/messages.h"
+#include "text/text.h"
+
+namespace {
+
+template <size_t N>
+std::string Field(const char (&text)[N])
+{
+    return Utf8FromShowText(std::string(text, strnlen(text, N)));
+}
+
+// One fact of a block: its name, its value in words, and whether that is a
+// number (JSON writes numbers as numbers).
+struct FACT {
+    std::string name, value;
+    bool number = false;
+};
+using FACTS = std::vector<FACT>;
+
+FACT Number(const std::string& name, int64_t value) { return FACT{name, std::to_string(value), true}; }
+
+// A header field by the manifest's row of that key, as the manifest writes
+// it but for the quotes.
+FACT Key(uint32_t tag, const char* key, const void* header, const char* name = nullptr)
+{
+    const KEYTABLE table = BlockKeys(tag);
+    for (size_t i = 0; i < table.count; ++i)
+        if (std::strcmp(table.rows[i].key, key) == 0) {
+            const MANIFESTKEY& row = table.rows[i];
+            std::string value = KeyValueText(row, header);
+            const bool quoted = !value.empty() && value.front() == '"';
+            if (quoted)
+                value = value.substr(1, value.size() - 2);
+            return FACT{name ? name : key, value, row.kind == KEY_INTEGER || row.kind == KEY_SECONDS};
+        }
+    return FACT{key, "", false};
+}
+
+std::string PictureText(HGLOBAL dib)
+{
+    int w = 0, h = 0, bits = 0;
+    if (!GetBitmapDimensions(dib, &w, &h, &bits, nullptr))
+        return "none";
+    return std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(bits);
+}
+
+std::string PayloadText(const BLOCK& b)
+{
+    GlobalLockGuard<const char> p(b.payload);
+    return p ? Utf8FromShowText(std::string(p.get(), strnlen(p.get(), GlobalSize(b.payload)))) : "";
+}
+
+FACTS Facts(const BLOCK& b)
+{
+    switch (b.tag) {
+    case TAG_HEAD:
+        return {{"title", Field(b.head.title)},
+                {"background", HexColour(b.head.backgroundColour)},
+                {"preview", b.head.hasPreview ? PictureText(b.payload) : "none"},
+                {"shuffle", (b.head.flags & HEAD_SHUFFLE) ? "true" : "false"}};
+    case TAG_IMAG:
+        return {{"picture", PictureText(b.payload) + ((b.imag.flags & IMAG_JPEG) ? " jpeg" : "")},
+                Key(TAG_IMAG, "effect_in", &b.imag, "in"),
+                Key(TAG_IMAG, "effect_out", &b.imag, "out"),
+                Key(TAG_IMAG, "transition", &b.imag),
+                Key(TAG_IMAG, "speed", &b.imag),
+                Key(TAG_IMAG, "hold", &b.imag),
+                Key(TAG_IMAG, "display", &b.imag),
+                Key(TAG_IMAG, "position", &b.imag),
+                {"remap", (b.imag.flags & IMAG_REMAP) ? "yes" : "no"},
+                {"fit", (b.imag.flags & IMAG_FILL) ? "fill" : (b.imag.flags & IMAG_FIT) ? "fit" : "keep"}};
+    case TAG_TEXT:
+        return {Key(TAG_TEXT, "mode", &b.text), Key(TAG_TEXT, "font", &b.text), Key(TAG_TEXT, "height", &b.text),
+                Key(TAG_TEXT, "colour", &b.text), {"text", PayloadText(b)}};
+    case TAG_SOND: {
+        FACTS facts{{"kind", b.sond.kind == TAG_MIDI ? "midi" : "wave"}, {"hold", (b.sond.flags & SOND_HOLD) ? "yes" : "no"}};
+        GlobalLockGuard<const uint8_t> data(b.payload);
+        BYTEREADER view(data.get(), b.payload ? GlobalSize(b.payload) : 0);
+        const SOUNDFORMAT f = view.Read<SOUNDFORMAT>(0);
+        if (b.sond.kind != TAG_MIDI && !view.failed())
+            facts.push_back({"format", std::to_string(f.samplesPerSecond) + " Hz, " + std::to_string(f.channels) +
+                                           " channels, " + std::to_string(f.bitsPerSample) + " bits"});
+        return facts;
+    }
+    case TAG_APPL:
+        return {Number("pictures", b.pictureCount), Number("sounds", b.soundCount), Key(TAG_APPL, "stack", &b.appl)};
+    case TAG_ANIM: {
+        FACTS facts{Key(TAG_ANIM, "position", &b.anim), Key(TAG_ANIM, "ends_with", &b.anim, "ends")};
+        GlobalLockGuard<const uint8_t> data(b.payload);
+        BYTEREADER view(data.get(), b.payload ? GlobalSize(b.payload) : 0);
+        const ANIMPAYLOAD a = view.Read<ANIMPAYLOAD>(0);
+        if (!view.failed()) {
+            facts.push_back({"window", std::to_string(a.width) + "x" + std::to_string(a.height)});
+            facts.push_back(Number("frames", a.frameCount));
+            facts.push_back(Number("loops", a.loopCount));
+        }
+        return facts;
+    }
+    default:
+        return {};
+    }
+}
+
+struct ROW {
+    BLOCKAT at;
+    bool loaded = false;
+    int16_t number = 0;
+    uint64_t inflated = 0;
+    std::string problem;   // why the player would not play it
+    FACTS facts;
+};
+
+std::string Describe(const ROW& row)
+{
+    return "block " + std::to_string(row.number) + " (" + BlockName(row.at.tag) + ") at offset " +
+           std::to_string(row.at.offset);
+}
+
+}  // namespace
+
+namespace {
+
+// What info says of a show: where it lies, its blocks as the chain has
+// them, each judged as the player judges it when it starts it, and what
+// keeps the show from playing.
+struct REPORT {
+    SHOWLAYOUT layout;
+    std::vector<ROW> rows;
+    bool loaded = false;
+    bool allPlay = false;
+    std::string problem;
+};
+
+// The loader lists the blocks it knows, in file order; each is then judged
+// by what the player checks when it starts it.
+void JudgeBlocks(const LOADEDSHOW& show, REPORT* report)
+{
+    int item = 0;
+    report->allPlay = report->loaded;
+    for (const BLOCKAT& at : report->layout.blocks) {
+        ROW row;
+        row.at = at;
+        BLOCK block;
+        if (HeaderSizeForTag(at.tag) && item < show.count() && show.Get(item, &block) && block.tag == at.tag) {
+            ++item;
+            row.loaded = true;
+            row.number = block.number;
+            // What the block's start reads from the file, read as the
+            // player reads it.
+            const STARTEDBLOCK started(show.set(), block);
+            row.inflated = started.block().payload ? GlobalSize(started.block().payload) : 0;
+            row.problem = started.Problem();
+            if (row.problem.empty())
+                row.facts = Facts(started.block());
+            report->allPlay = report->allPlay && row.problem.empty();
+        }
+        report->rows.push_back(row);
+    }
+}
+
+// A whole chain the loader still refuses: the first known block it did not
+// list holds a payload the player cannot use.
+std::string RefusalOf(const REPORT& report)
+{
+    for (const ROW& row : report.rows)
+        if (HeaderSizeForTag(row.at.tag) && !row.loaded)
+            return "block " + BlockName(row.at.tag) + " at offset " + std::to_string(row.at.offset) +
+                   ": the player refuses its payload (damaged, or not what its type needs)";
+    return "the player refuses the show";
+}
+
+void WriteJson(const std::string& path, const REPORT& report, std::ostream& out)
+{
+    out << "{\"file\": " << JsonString(path) << ", \"loads\": " << (report.loaded ? "true" : "false")
+        << ", \"plays\": " << (report.allPlay ? "true" : "false");
+    if (report.layout.showLength)
+        out << ", \"showStart\": " << report.layout.showStart << ", \"showLength\": " << report.layout.showLength;
+    if (!report.problem.empty())
+        out << ", \"problem\": " << JsonString(report.problem);
+    out << ", \"blocks\": [";
+    for (size_t i = 0; i < report.rows.size(); ++i) {
+        const ROW& r = report.rows[i];
+        out << (i ? ", " : "") << "{\"type\": " << JsonString(BlockName(r.at.tag)) << ", \"offset\": " << r.at.offset
+            << ", \"stored\": " << r.at.size << ", \"compressed\": "
+            << ((r.at.flags & BLOCK_COMPRESSED) && r.at.tag != TAG_HEAD ? "true" : "false");
+        if (r.loaded) {
+            out << ", \"number\": " << r.number << ", \"inflated\": " << r.inflated
+                << ", \"plays\": " << (r.problem.empty() ? "true" : "false");
+            if (!r.problem.empty())
+                out << ", \"problem\": " << JsonString(r.problem);
+            for (const FACT& f : r.facts)
+                out << ", " << JsonString(f.name) << ": " << (f.number ? f.value : JsonString(f.value));
+        }
+        out << "}";
+    }
+    out << "]}\n";
+}
+
+void WriteTable(const std::string& path, const REPORT& report, std::ostream& out, std::ostream& err)
+{
+    out << path << ": ";
+    if (report.layout.showLength)
+        out << "show of " << report.layout.showLength << " bytes at offset " << report.layout.showStart << ", "
+            << report.rows.size() << " blocks\n";
+    else
+        out << "no show\n";
+    if (!report.rows.empty()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%-4s %-6s %-6s %10s %10s %10s  %s\n", "#", "type", "number", "offset",
+                      "stored", "inflated", "details");
+        out << line;
+    }
+    for (size_t i = 0; i < report.rows.size(); ++i) {
+        const ROW& r = report.rows[i];
+        std::ostringstream details;
+        if (r.loaded && !r.problem.empty())
+            details << "would not play ";
+        for (const FACT& f : r.facts)
+            details << f.name << "="
+                    << (f.name == "text" || f.name == "title" ? JsonString(f.value.substr(0, 40)) : f.value) << " ";
+        char line[160];
+        std::snprintf(line, sizeof line, "%-4zu %-6s %-6s %10llu %10u %10s  ", i, BlockName(r.at.tag).c_str(),
+                      r.loaded && r.at.tag != TAG_HEAD ? std::to_string(r.number).c_str() : "-",
+                      static_cast<unsigned long long>(r.at.offset), r.at.size,
+                      r.loaded ? std::to_string(r.inflated).c_str() : "-");
+        out << line << details.str() << "\n";
+    }
+    for (const ROW& r : report.rows)
+        if (r.loaded && !r.problem.empty())
+            err << Message(PLACE{path}, Severity::Error, Describe(r) + " would not play: " + r.problem) << "\n";
+    if (!report.problem.empty())
+        err << Message(PLACE{path}, Severity::Error, report.problem) << "\n";
+}
+
+}  // namespace
+
+int RunInfo(const std::string& path, bool json, std::ostream& out, std::ostream& err)
+{
+    ShowBytes file;
+    std::string error;
+    if (!ReadFile(path, &file, &error)) {
+        err << error << "\n";
+        return 1;
+    }
+    REPORT report;
+    const bool whole = InspectShow(file, &report.layout);
+    {
+        LOADEDSHOW show(path);
+        if (!show.listed()) {
+            err << show.Problem() << "\n";
+            return 1;
+        }
+        report.loaded = whole && show.loaded();
+        JudgeBlocks(show, &report);
+    }
+    report.problem = report.layout.problem;
+    if (whole && !report.loaded)
+        report.problem = RefusalOf(report);
+    if (json)
+        WriteJson(path, report, out);
+    else
+        WriteTable(path, report, out, err);
+    return report.allPlay ? 0 : 1;
+}

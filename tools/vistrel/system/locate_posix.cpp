@@ -1,0 +1,10 @@
+#include <filesystem>
+
+#include "system/locate.h"
+
+std::string ProgramFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.parent_path().string();
+}
