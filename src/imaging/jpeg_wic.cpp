@@ -14,6 +14,8 @@ IWICImagingFactory* Factory()
 {
     static IWICImagingFactory* factory = [] {
         IWICImagingFactory* made = nullptr;
+        // COM stays entered for the saver's life, as the factory stays: no
+        // guard ends it.
         const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         if (FAILED(com) && com != RPC_E_CHANGED_MODE)
             return made;
