@@ -64,8 +64,14 @@ struct STATUS {
     int32_t quietCall;
     // The area the running timed phase composes in memory (effects/canvas.h).
     struct TIMEDCANVAS* canvas;
+    // What the families keep between calls, the screen's (effects/memory.h);
+    // none: the process's.
+    struct EFFECTMEMORY* families;
+    // What the slide's posted steps carry (their lParam), so that a step of
+    // a slide that has ended is told from one of the slide that follows.
+    int32_t stepMark;
 };
-static_assert(sizeof(STATUS) == SizeFor(936, 984), "STATUS changed its layout");
+static_assert(sizeof(STATUS) == SizeFor(944, 1000), "STATUS changed its layout");
 
 constexpr int16_t EFFECT_DONE = 1;
 constexpr int16_t EFFECT_ABORT = 2;

@@ -26,8 +26,8 @@ EFFECT_FAMILY(Wright)
 
 #undef EFFECT_FAMILY
 
-// The pick of "Random Effect", for tests.
-int GetRandomPick();
+// The pick of "Random Effect" on the slide's screen.
+int GetRandomPick(const STATUS* status);
 
 // The table of "Chaos and Order" (a slide's workB): this header, the order
 // of the blocks and which block each place shows (N each, -1 for none),

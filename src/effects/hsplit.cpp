@@ -1,20 +1,25 @@
 // "Horizontal Split": the top half slides in from the right while the bottom
 // half slides in from the left; on leaving the top half goes left and the
 // bottom half right. Six lines a tick.
-#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
+#include "effects/memory.h"
+#include "effects/steps.h"
 
 namespace {
 
-LINESTATE hsplit;
 
 }  // namespace
 
-int16_t SetupHsplit(STATUS* status) { return LineSetup(status, &hsplit); }
+int16_t SetupHsplit(STATUS* status)
+{
+    LINESTATE& hsplit = FamilyMemory(status)->hsplit;
+    return LineSetup(status, &hsplit);
+}
 
 int16_t AppearHsplit(STATUS* status)
 {
+    LINESTATE& hsplit = FamilyMemory(status)->hsplit;
     PictureFrame frame(status);
     PictureSource source(status);
     if (!source)
@@ -33,10 +38,15 @@ int16_t AppearHsplit(STATUS* status)
     return 0;
 }
 
-int16_t WaitHsplit(STATUS* status) { return LineWait(status, &hsplit); }
+int16_t WaitHsplit(STATUS* status)
+{
+    LINESTATE& hsplit = FamilyMemory(status)->hsplit;
+    return LineWait(status, &hsplit);
+}
 
 int16_t DisappearHsplit(STATUS* status)
 {
+    LINESTATE& hsplit = FamilyMemory(status)->hsplit;
     EFFECTSIZE size;
     if (!PictureSize(status, &size))
         return EFFECT_ABORT;
@@ -59,7 +69,11 @@ int16_t DisappearHsplit(STATUS* status)
     return 0;
 }
 
-int16_t CloseHsplit(STATUS* status) { return LineClose(status, &hsplit); }
+int16_t CloseHsplit(STATUS* status)
+{
+    LINESTATE& hsplit = FamilyMemory(status)->hsplit;
+    return LineClose(status, &hsplit);
+}
 
 uint32_t CallsHsplit(const STATUS* status, bool)
 {

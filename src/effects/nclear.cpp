@@ -1,22 +1,27 @@
 // "No Clear": appears like "None" and never leaves; the sequencer leaves
 // the slide's area as it is when the block ends.
-#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
+#include "effects/memory.h"
+#include "effects/steps.h"
 
 namespace {
 
-EFFECTSIZE nclear;
 
 }  // namespace
 
 int16_t SetupNclear(STATUS* status)
 {
+    EFFECTSIZE& nclear = FamilyMemory(status)->nclear;
     const int16_t failed = PictureSetup(status, &nclear);
     return failed ? failed : EFFECT_DONE;
 }
 
-int16_t AppearNclear(STATUS* status) { return PutAll(status, nclear); }
+int16_t AppearNclear(STATUS* status)
+{
+    EFFECTSIZE& nclear = FamilyMemory(status)->nclear;
+    return PutAll(status, nclear);
+}
 
 int16_t WaitNclear(STATUS* status) { return StandardWait(status); }
 

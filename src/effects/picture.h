@@ -8,14 +8,9 @@
 #include <optional>
 
 #include "effects/effect.h"
+#include "effects/memory.h"
 #include "platform/gdi_guards.h"
 #include "platform/kernel.h"
-
-// Per-family state: the picture's size as the family's setup (or its first
-// disappear) recorded it.
-struct EFFECTSIZE {
-    uint32_t W, H;
-};
 
 // copy (x, y, w x h) -> (toX, toY) within the window DC; overlapping source
 // and destination give the result of reading the whole source first.

@@ -3,9 +3,10 @@
 // leave the same way.
 #include <algorithm>
 
-#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
+#include "effects/memory.h"
+#include "effects/steps.h"
 
 namespace {
 
@@ -15,14 +16,16 @@ constexpr int ROWS_PER_CALL = 16;
 // The strips' left edges: every strip 16 wide, the last one past the edge.
 constexpr TABLESHAPE STRIPS = {STRIP, true};
 
-// The table state (N is the strips left), k the rows done in the current
-// strip and c its index in the table.
-TABLESTATE strips;
-uint32_t k, c;
+// The table state (N is the strips left) is the screen's, with k the rows
+// done in the current strip and c its index in the table.
 
 // The strip the steps work on; a new one when the last is done.
 int32_t CurrentStrip(const STATUS* status)
 {
+    EFFECTMEMORY* memory = FamilyMemory(status);
+    const TABLESTATE& strips = memory->strips;
+    uint32_t& k = memory->plummetRows;
+    uint32_t& c = memory->plummetStrip;
     if (k == 0 || c >= strips.N) {
         k = 0;
         c = RandomBelow(strips.N);
@@ -33,8 +36,10 @@ int32_t CurrentStrip(const STATUS* status)
 // A strip counts as finished once k has reached H - 1.
 void EndOfCall(STATUS* status)
 {
+    TABLESTATE& strips = FamilyMemory(status)->strips;
+    uint32_t& k = FamilyMemory(status)->plummetRows;
     if (k >= strips.H - 1) {
-        RemovePair(static_cast<int32_t*>(status->workA), &strips.N, c);
+        RemovePair(static_cast<int32_t*>(status->workA), &strips.N, FamilyMemory(status)->plummetStrip);
         k = 0;
     }
 }
@@ -43,12 +48,16 @@ void EndOfCall(STATUS* status)
 
 int16_t SetupPlummet(STATUS* status)
 {
+    TABLESTATE& strips = FamilyMemory(status)->strips;
+    uint32_t& k = FamilyMemory(status)->plummetRows;
     k = 0;
     return TableSetup(status, &strips, STRIPS);
 }
 
 int16_t AppearPlummet(STATUS* status)
 {
+    TABLESTATE& strips = FamilyMemory(status)->strips;
+    uint32_t& k = FamilyMemory(status)->plummetRows;
     if (strips.N == 0 || status->workA == nullptr) {
         FreeTable(&status->workA);
         return EFFECT_DONE;
@@ -73,6 +82,8 @@ int16_t WaitPlummet(STATUS* status) { return StandardWait(status); }
 
 int16_t DisappearPlummet(STATUS* status)
 {
+    TABLESTATE& strips = FamilyMemory(status)->strips;
+    uint32_t& k = FamilyMemory(status)->plummetRows;
     if (status->workA == nullptr)
         k = 0;
     if (const int16_t failed = TableForLeaving(status, &strips, STRIPS, true))
@@ -98,7 +109,7 @@ int16_t ClosePlummet(STATUS* status)
 {
     FreeTable(&status->workA);
     DeleteBitmap(status);
-    k = 0;
+    FamilyMemory(status)->plummetRows = 0;
     return EFFECT_DONE;
 }
 

@@ -4,9 +4,10 @@
 #include <optional>
 
 #include "effects/canvas.h"
-#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
+#include "effects/memory.h"
+#include "effects/steps.h"
 
 namespace {
 
@@ -14,10 +15,8 @@ constexpr int PIXELS_PER_CALL = 1024;
 
 constexpr TABLESHAPE PIXELS = {1, false};
 
-TABLESTATE sand;
-
 // Spreads the choice over tables larger than one random value covers.
-uint32_t RandomPixel()
+uint32_t RandomPixel(const TABLESTATE& sand)
 {
     const uint32_t low = static_cast<uint32_t>(std::rand() % 32767);
     const uint32_t high = static_cast<uint32_t>(std::rand() % 32767);
@@ -26,10 +25,15 @@ uint32_t RandomPixel()
 
 }  // namespace
 
-int16_t SetupSandblast(STATUS* status) { return TableSetup(status, &sand, PIXELS); }
+int16_t SetupSandblast(STATUS* status)
+{
+    TABLESTATE& sand = FamilyMemory(status)->sand;
+    return TableSetup(status, &sand, PIXELS);
+}
 
 int16_t AppearSandblast(STATUS* status)
 {
+    TABLESTATE& sand = FamilyMemory(status)->sand;
     // A table that went with an ended slide has nothing left to show.
     if (status->workA == nullptr) {
         sand.N = 0;
@@ -39,7 +43,7 @@ int16_t AppearSandblast(STATUS* status)
     if (CanvasTakesPixels(status)) {
         // A timed tick makes hundreds of these calls: straight into memory.
         for (int k = 0; k < PIXELS_PER_CALL && sand.N > 0; ++k) {
-            const uint32_t i = RandomPixel();
+            const uint32_t i = RandomPixel(sand);
             CanvasPutPixel(status, table[2 * i], table[2 * i + 1], table[2 * i], table[2 * i + 1]);
             RemovePair(table, &sand.N, i);
         }
@@ -49,7 +53,7 @@ int16_t AppearSandblast(STATUS* status)
         if (!source)
             return EFFECT_ABORT;
         for (int k = 0; k < PIXELS_PER_CALL && sand.N > 0; ++k) {
-            const uint32_t i = RandomPixel();
+            const uint32_t i = RandomPixel(sand);
             source.Put(table[2 * i], table[2 * i + 1], 1, 1, table[2 * i], table[2 * i + 1]);
             RemovePair(table, &sand.N, i);
         }
@@ -65,6 +69,7 @@ int16_t WaitSandblast(STATUS* status) { return StandardWait(status); }
 
 int16_t DisappearSandblast(STATUS* status)
 {
+    TABLESTATE& sand = FamilyMemory(status)->sand;
     LOGBRUSH brush{};
     GetObjectA(status->backgroundBrush, sizeof brush, &brush);
     if (const int16_t failed = TableForLeaving(status, &sand, PIXELS, true))
@@ -75,7 +80,7 @@ int16_t DisappearSandblast(STATUS* status)
         frame.emplace(status);
     auto* table = static_cast<int32_t*>(status->workA);
     for (int k = 0; k < PIXELS_PER_CALL && sand.N > 0; ++k) {
-        const uint32_t i = RandomPixel();
+        const uint32_t i = RandomPixel(sand);
         PutPixel(status, table[2 * i], table[2 * i + 1], brush.lbColor);
         RemovePair(table, &sand.N, i);
     }

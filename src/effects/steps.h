@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "effects/effect.h"
+#include "effects/memory.h"
 #include "effects/picture.h"
 
 // Runs `step(n)` while n is below `limit` (unsigned) and the budget of one
@@ -38,11 +39,6 @@ uint32_t RandomBelow(uint32_t n);
 // Frees an effect table of the STATUS and clears its field.
 void FreeTable(void** table);
 
-// State of the families that work through a table of pieces in workA: the
-// picture's size and the pieces left.
-struct TABLESTATE {
-    uint32_t W, H, N;
-};
 // The pieces: `step` x `step` squares in row order, or with `oneRow` the
 // left edges of `step`-wide strips.
 struct TABLESHAPE {
@@ -56,11 +52,6 @@ int16_t TableSetup(STATUS* status, TABLESTATE* state, TABLESHAPE shape);
 // table, re-seeding when asked. 0, or EFFECT_ABORT.
 int16_t TableForLeaving(STATUS* status, TABLESTATE* state, TABLESHAPE shape, bool reseed);
 
-// State of the families that move the picture a line at a time: the size
-// and the step counter.
-struct LINESTATE {
-    uint32_t W, H, n;
-};
 // Setup of those families: n = 0, then the picture setup; done or abort.
 int16_t LineSetup(STATUS* status, LINESTATE* state);
 // Standard wait; its completion resets n.

@@ -2,9 +2,10 @@
 // sixteen a tick.
 #include <algorithm>
 
-#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
+#include "effects/memory.h"
+#include "effects/steps.h"
 
 namespace {
 
@@ -13,16 +14,19 @@ constexpr uint32_t TILES_PER_CALL = 16;
 
 constexpr TABLESHAPE TILES = {TILE, false};
 
-TABLESTATE tile;
-
-uint32_t Stop() { return tile.N > TILES_PER_CALL ? tile.N - TILES_PER_CALL : 0; }
+uint32_t Stop(const TABLESTATE& tile) { return tile.N > TILES_PER_CALL ? tile.N - TILES_PER_CALL : 0; }
 
 }  // namespace
 
-int16_t SetupTile(STATUS* status) { return TableSetup(status, &tile, TILES); }
+int16_t SetupTile(STATUS* status)
+{
+    TABLESTATE& tile = FamilyMemory(status)->tile;
+    return TableSetup(status, &tile, TILES);
+}
 
 int16_t AppearTile(STATUS* status)
 {
+    TABLESTATE& tile = FamilyMemory(status)->tile;
     // A table that went with an ended slide has nothing left to show.
     if (tile.N == 0 || status->workA == nullptr) {
         FreeTable(&status->workA);
@@ -33,7 +37,7 @@ int16_t AppearTile(STATUS* status)
     if (!source)
         return EFFECT_ABORT;
     auto* table = static_cast<int32_t*>(status->workA);
-    for (const uint32_t stop = Stop(); tile.N > stop;) {
+    for (const uint32_t stop = Stop(tile); tile.N > stop;) {
         const uint32_t i = RandomBelow(tile.N);
         const int32_t tx = table[2 * i], ty = table[2 * i + 1];
         source.Put(tx, ty, static_cast<int>(std::min<uint32_t>(TILE, tile.W - tx)),
@@ -47,6 +51,7 @@ int16_t WaitTile(STATUS* status) { return StandardWait(status); }
 
 int16_t DisappearTile(STATUS* status)
 {
+    TABLESTATE& tile = FamilyMemory(status)->tile;
     if (const int16_t failed = TableForLeaving(status, &tile, TILES, false))
         return failed;
     if (tile.N == 0) {
@@ -56,7 +61,7 @@ int16_t DisappearTile(STATUS* status)
     PictureFrame frame(status);
     BackgroundFill fill(status);
     auto* table = static_cast<int32_t*>(status->workA);
-    for (const uint32_t stop = Stop(); tile.N > stop;) {
+    for (const uint32_t stop = Stop(tile); tile.N > stop;) {
         const uint32_t i = RandomBelow(tile.N);
         const int32_t tx = table[2 * i], ty = table[2 * i + 1];
         // A full square, also past the picture's right or bottom edge.

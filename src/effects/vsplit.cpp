@@ -1,20 +1,25 @@
 // "Vertical Split": the left half rises from the bottom edge while the right
 // half descends from the top; on leaving the left half sinks out at the
 // bottom and the right half rises out at the top. Five lines a tick.
-#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
+#include "effects/memory.h"
+#include "effects/steps.h"
 
 namespace {
 
-LINESTATE vsplit;
 
 }  // namespace
 
-int16_t SetupVsplit(STATUS* status) { return LineSetup(status, &vsplit); }
+int16_t SetupVsplit(STATUS* status)
+{
+    LINESTATE& vsplit = FamilyMemory(status)->vsplit;
+    return LineSetup(status, &vsplit);
+}
 
 int16_t AppearVsplit(STATUS* status)
 {
+    LINESTATE& vsplit = FamilyMemory(status)->vsplit;
     PictureFrame frame(status);
     PictureSource source(status);
     if (!source)
@@ -34,10 +39,15 @@ int16_t AppearVsplit(STATUS* status)
     return 0;
 }
 
-int16_t WaitVsplit(STATUS* status) { return LineWait(status, &vsplit); }
+int16_t WaitVsplit(STATUS* status)
+{
+    LINESTATE& vsplit = FamilyMemory(status)->vsplit;
+    return LineWait(status, &vsplit);
+}
 
 int16_t DisappearVsplit(STATUS* status)
 {
+    LINESTATE& vsplit = FamilyMemory(status)->vsplit;
     EFFECTSIZE size;
     if (!PictureSize(status, &size))
         return EFFECT_ABORT;
@@ -55,7 +65,11 @@ int16_t DisappearVsplit(STATUS* status)
     return vsplit.n >= vsplit.H - 1 ? EFFECT_DONE : 0;
 }
 
-int16_t CloseVsplit(STATUS* status) { return LineClose(status, &vsplit); }
+int16_t CloseVsplit(STATUS* status)
+{
+    LINESTATE& vsplit = FamilyMemory(status)->vsplit;
+    return LineClose(status, &vsplit);
+}
 
 // Five lines a call until n reaches H - 1.
 uint32_t CallsVsplit(const STATUS* status, bool)

@@ -1,19 +1,24 @@
 // "Wipe in from Left": the mirror of the wipe from the right; the picture
 // slides in from the left edge, right column first, and leaves to the right.
-#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
+#include "effects/memory.h"
+#include "effects/steps.h"
 
 namespace {
 
-LINESTATE wleft;
 
 }  // namespace
 
-int16_t SetupWleft(STATUS* status) { return LineSetup(status, &wleft); }
+int16_t SetupWleft(STATUS* status)
+{
+    LINESTATE& wleft = FamilyMemory(status)->wleft;
+    return LineSetup(status, &wleft);
+}
 
 int16_t AppearWleft(STATUS* status)
 {
+    LINESTATE& wleft = FamilyMemory(status)->wleft;
     PictureFrame frame(status);
     PictureSource source(status);
     if (!source)
@@ -30,10 +35,15 @@ int16_t AppearWleft(STATUS* status)
     return 0;
 }
 
-int16_t WaitWleft(STATUS* status) { return LineWait(status, &wleft); }
+int16_t WaitWleft(STATUS* status)
+{
+    LINESTATE& wleft = FamilyMemory(status)->wleft;
+    return LineWait(status, &wleft);
+}
 
 int16_t DisappearWleft(STATUS* status)
 {
+    LINESTATE& wleft = FamilyMemory(status)->wleft;
     EFFECTSIZE size;
     if (!PictureSize(status, &size))
         return EFFECT_ABORT;
@@ -53,7 +63,11 @@ int16_t DisappearWleft(STATUS* status)
     return 0;
 }
 
-int16_t CloseWleft(STATUS* status) { return LineClose(status, &wleft); }
+int16_t CloseWleft(STATUS* status)
+{
+    LINESTATE& wleft = FamilyMemory(status)->wleft;
+    return LineClose(status, &wleft);
+}
 
 uint32_t CallsWleft(const STATUS* status, bool)
 {

@@ -1,19 +1,24 @@
 // "Wipe in from Right": the picture slides in from the right edge of its
 // area, left column first, and leaves towards the left; six lines a tick.
-#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
+#include "effects/memory.h"
+#include "effects/steps.h"
 
 namespace {
 
-LINESTATE wright;
 
 }  // namespace
 
-int16_t SetupWright(STATUS* status) { return LineSetup(status, &wright); }
+int16_t SetupWright(STATUS* status)
+{
+    LINESTATE& wright = FamilyMemory(status)->wright;
+    return LineSetup(status, &wright);
+}
 
 int16_t AppearWright(STATUS* status)
 {
+    LINESTATE& wright = FamilyMemory(status)->wright;
     PictureFrame frame(status);
     PictureSource source(status);
     if (!source)
@@ -30,10 +35,15 @@ int16_t AppearWright(STATUS* status)
     return 0;
 }
 
-int16_t WaitWright(STATUS* status) { return LineWait(status, &wright); }
+int16_t WaitWright(STATUS* status)
+{
+    LINESTATE& wright = FamilyMemory(status)->wright;
+    return LineWait(status, &wright);
+}
 
 int16_t DisappearWright(STATUS* status)
 {
+    LINESTATE& wright = FamilyMemory(status)->wright;
     EFFECTSIZE size;
     if (!PictureSize(status, &size))
         return EFFECT_ABORT;
@@ -53,7 +63,11 @@ int16_t DisappearWright(STATUS* status)
     return 0;
 }
 
-int16_t CloseWright(STATUS* status) { return LineClose(status, &wright); }
+int16_t CloseWright(STATUS* status)
+{
+    LINESTATE& wright = FamilyMemory(status)->wright;
+    return LineClose(status, &wright);
+}
 
 // Six lines a call until n reaches W - 1.
 uint32_t CallsWright(const STATUS* status, bool)

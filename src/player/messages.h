@@ -30,3 +30,7 @@ constexpr uint32_t READ_AHEAD_BYTES_PER_TICK = 1u << 20;
 // Steps the saver window posts to itself as WM_TIMER with these ids.
 constexpr WPARAM STEP_SLIDEDONE = static_cast<WPARAM>(-1);
 constexpr WPARAM STEP_NEXTBLOCK = static_cast<WPARAM>(-2);
+
+// The primary screen started a block that the screens showing the same
+// slide start too: wParam is the block's index in the list.
+constexpr UINT WM_FOLLOWBLOCK = WM_USER + 60;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "effects/effect.h"
+#include "effects/memory.h"
 #include "platform/kernel.h"
 #include "platform/layout.h"
 #include "show/block.h"
@@ -16,8 +17,28 @@
 struct APPLET;
 struct PAYLOADREADER;
 
+// What a screen plays of the show: everything (the saver window's screen,
+// the primary monitor); the pictures and texts in an order of its own
+// (each monitor for itself); or the slide the primary screen shows (every
+// monitor the same). The screens beside the primary one pass over sounds,
+// applets and animations, which play on the primary screen alone.
+enum ScreenRole : int32_t {
+    SCREEN_PRIMARY = 0,
+    SCREEN_OWN = 1,
+    SCREEN_FOLLOWS = 2,
+};
+
 struct PLAYSTATE {
     HWND window;                 // the screen's window
+    HWND showWindow;             // the saver window: the BLOCKSET and the block list
+    int32_t role;                // ScreenRole
+    int32_t screenIndex;         // among the screens that play, the primary 0
+    int32_t screenCount;
+    // SCREEN_FOLLOWS: the block the primary screen started that this screen
+    // starts next (-1: none), and the count of blocks started here, which a
+    // posted step carries so that one a later block outlived is passed over.
+    int32_t followNext;
+    int32_t generation;
     int32_t displayWidth, displayHeight;   // the screen's size when the show started
     int32_t current;             // place in the show; -1 before the first block
     BLOCK block;                 // shallow copy of the current block
@@ -43,5 +64,7 @@ struct PLAYSTATE {
     // position of this pass, then of the next (2 x blockCount, ordinary
     // heap); none when the blocks play in list order.
     int32_t* playOrder;
+    // What the effect families keep between their calls, this screen's.
+    EFFECTMEMORY families;
 };
-static_assert(sizeof(PLAYSTATE) == SizeFor(12324, 12440), "PLAYSTATE changed its layout");
+static_assert(sizeof(PLAYSTATE) == SizeFor(12468, 12592), "PLAYSTATE changed its layout");

@@ -55,16 +55,23 @@ constexpr uint32_t ANIMATIONS_OF_SHOW = ANIM_ENDS_WITH_SHOW;
 
 HWND BlockList(HWND window) { return GetDlgItem(window, BLOCKLIST_ID); }
 
-void PostStep(HWND window, WPARAM step) { PostMessageA(window, WM_TIMER, step, 0); }
+// A step the screen's window posts to itself; a screen that shows the
+// primary screen's slide marks it with the block it is for.
+void PostStep(const PLAYSTATE* play, WPARAM step)
+{
+    PostMessageA(play->window, WM_TIMER, step, static_cast<LPARAM>(play->generation));
+}
 
 // A block that cannot start: it says so with WM_COMMAND(1), sets nothing up
 // and the show moves on. Such a block does not hold the show, so a show
 // whose every block fails still pauses at its HEAD block for input.
-void FailBlock(HWND window)
+void FailBlock(const PLAYSTATE* play)
 {
-    PostMessageA(window, WM_COMMAND, 1, 0);
-    PostStep(window, STEP_NEXTBLOCK);
+    PostMessageA(play->window, WM_COMMAND, 1, 0);
+    PostStep(play, STEP_NEXTBLOCK);
 }
+
+bool IsPrimary(const PLAYSTATE* play) { return play->role == SCREEN_PRIMARY; }
 
 void Kill(HWND window, UINT_PTR* timer)
 {
@@ -119,11 +126,11 @@ int32_t PlayedBlock(const BLOCKSET* set, const PLAYSTATE* play, int32_t position
 // The orders of this pass and the next for a show that shuffles its
 // pictures; `fresh` when the show starts, else the next pass becomes this
 // one. The next pass never starts with the picture this one ends with.
-void ShuffleShow(HWND window, const BLOCKSET* set, PLAYSTATE* play, bool fresh)
+void ShuffleShow(const BLOCKSET* set, PLAYSTATE* play, bool fresh)
 {
     const int32_t count = set->blockCount;
     BLOCK head;
-    if (count <= 0 || !GetBlock(BlockList(window), 0, &head) || head.tag != TAG_HEAD ||
+    if (count <= 0 || !GetBlock(BlockList(play->showWindow), 0, &head) || head.tag != TAG_HEAD ||
         !(head.head.flags & HEAD_SHUFFLE))
         return;
     if (play->playOrder == nullptr) {
@@ -140,7 +147,7 @@ void ShuffleShow(HWND window, const BLOCKSET* set, PLAYSTATE* play, bool fresh)
     }
     for (int32_t i = 0; i < count; ++i) {
         BLOCK block;
-        tags[i] = GetBlock(BlockList(window), i, &block) ? block.tag : 0;
+        tags[i] = GetBlock(BlockList(play->showWindow), i, &block) ? block.tag : 0;
     }
     int32_t* order = play->playOrder;
     if (fresh)
@@ -159,7 +166,7 @@ void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
     if (block.payloadStored != 0)
         block.payload = TakeBlockPayload(set, play, block, PlayedBlock(set, play, play->current));
     if (block.payload == nullptr) {
-        FailBlock(window);
+        FailBlock(play);
         return;
     }
     uint8_t palette[PALETTE_BYTES];
@@ -173,13 +180,13 @@ void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
     else
         picture = DuplicateObject(block.payload);
     if (picture == nullptr) {
-        FailBlock(window);
+        FailBlock(play);
         return;
     }
 
     // A picture larger than the screen keeps its middle part.
-    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int screenWidth = play->displayWidth;
+    const int screenHeight = play->displayHeight;
     int w = 0, h = 0;
     if (GetBitmapDimensions(picture, &w, &h, nullptr, nullptr) && (w > screenWidth || h > screenHeight)) {
         RECT crop{0, 0, w, h};
@@ -199,9 +206,12 @@ void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
 
     if (!InitImageStatus(&play->status, picture, imag.effectIn, imag.effectOut, imag.speed, imag.holdTime,
                          set->backgroundBrush)) {
-        FailBlock(window);
+        FailBlock(play);
         return;
     }
+    play->status.families = &play->families;
+    play->status.stepMark = play->generation;
+    play->status.stepMark = play->generation;
     // A timed slide's effects take their time whatever the picture's size.
     if ((imag.flags & IMAG_TIMED) && imag.transitionMs > 0)
         play->status.transitionMs = std::min<int32_t>(imag.transitionMs, MAX_TRANSITION_MS);
@@ -209,7 +219,7 @@ void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
     // One pixel more than the stored picture on every side.
     if (GetBitmapDimensions(block.payload, &w, &h, nullptr, nullptr)) {
         int x = 0, y = 0;
-        GetImageOrigin(&x, &y, &block);
+        GetImageOrigin(&x, &y, &block, play->displayWidth, play->displayHeight);
         const int64_t left = x, top = y;
         SaveArea(window, play, ScreenRect(left - 1, top - 1, left + w + 1, top + h + 1));
     }
@@ -236,15 +246,16 @@ void StartText(HWND window, BLOCKSET* set, PLAYSTATE* play)
                         static_cast<uint32_t>(text.boxWidth), static_cast<uint32_t>(text.boxHeight),
                         static_cast<uint32_t>(text.margin))) {
         // The status holds the font, which the next block releases.
-        FailBlock(window);
+        FailBlock(play);
         return;
     }
+    play->status.families = &play->families;
     // A timed scrolling pass takes its time whatever the screen's width.
     if ((text.flags & TEXT_TIMED) && text.transitionMs > 0)
         play->status.transitionMs = std::min<int32_t>(text.transitionMs, MAX_TRANSITION_MS);
 
     int x = 0, y = 0;
-    GetTextOrigin(&x, &y, &block, &play->status);
+    GetTextOrigin(&x, &y, &block, &play->status, play->displayWidth, play->displayHeight);
     const bool across = text.mode == TEXT_LINE_ACROSS || text.mode == TEXT_SCROLL_ACROSS;
     SaveArea(window, play, TextArea(play->status, x, y, across ? 0 : play->status.margin, play->status.margin));
 
@@ -273,7 +284,7 @@ void StartApplet(HWND window, BLOCKSET* set, PLAYSTATE* play)
     // Its pictures come from the show file; a damaged one keeps the applet
     // from starting, without a word, as any block that cannot start.
     if (!ReadAppletPictures(set, block)) {
-        FailBlock(window);
+        FailBlock(play);
         return;
     }
     if (APPLETInitApplet(play->applet, window, &block, nullptr, 0, static_cast<long>(set->backgroundColour),
@@ -286,7 +297,7 @@ void StartApplet(HWND window, BLOCKSET* set, PLAYSTATE* play)
     if (FirstFailureOf(play, block.number)) {
         std::snprintf(appletFailure, sizeof appletFailure, "%s", APPLETError(play->applet));
     } else {
-        PostStep(window, STEP_NEXTBLOCK);
+        PostStep(play, STEP_NEXTBLOCK);
     }
 }
 
@@ -299,38 +310,96 @@ void StartSound(HWND window, PLAYSTATE* play)
     if ((block.sond.flags & SOND_HOLD) && APPLETSoundPlaying())
         play->showHeld = 1;
     else
-        PostStep(window, STEP_NEXTBLOCK);
+        PostStep(play, STEP_NEXTBLOCK);
 }
 
-void NextBlock(HWND window, BLOCKSET* set, PLAYSTATE* play)
+// The screens that show the primary screen's slide start the block at list
+// index `index` too.
+struct FOLLOWERS {
+    HWND showWindow;
+    WPARAM index;
+};
+
+BOOL CALLBACK TellFollower(HWND window, LPARAM data)
+{
+    const auto* followers = reinterpret_cast<const FOLLOWERS*>(data);
+    const PLAYSTATE* play = PlayStateOf(window);
+    if (play && play->role == SCREEN_FOLLOWS && play->showWindow == followers->showWindow)
+        PostMessageA(window, WM_FOLLOWBLOCK, followers->index, 0);
+    return TRUE;
+}
+
+void TellFollowers(const PLAYSTATE* play, int32_t index)
+{
+    FOLLOWERS followers{play->window, static_cast<WPARAM>(index)};
+    EnumThreadWindows(GetCurrentThreadId(), TellFollower, reinterpret_cast<LPARAM>(&followers));
+}
+
+// Ends the current block: what a slide that clears leaves goes back, the
+// animations of the slide end with it, and what it held is released.
+void EndBlock(HWND window, const BLOCKSET* set, PLAYSTATE* play)
 {
     BLOCK& block = play->block;
     const bool clears = (block.tag == TAG_IMAG && block.imag.effectOut != NO_CLEAR) ||
                         (block.tag == TAG_TEXT && (block.text.flags & TEXT_ERASE));
     if (clears) {
         RestoreSavedArea(window, set, play);
-        DestroyAllAnimations(window, ANIMATIONS_OF_SLIDE);
+        if (IsPrimary(play))
+            DestroyAllAnimations(window, ANIMATIONS_OF_SLIDE);
     }
     ReleaseCurrentBlock(window, play);
+    block.tag = 0;
+}
 
+// The block of the list at the screen's place: the next in its order, or,
+// on a screen that follows the primary one, the block the primary started.
+// False when there is none to start now.
+bool TakeNextPlace(const BLOCKSET* set, PLAYSTATE* play)
+{
+    if (play->role == SCREEN_FOLLOWS) {
+        if (play->followNext < 0)
+            return false;
+        play->current = play->followNext;
+        play->followNext = -1;
+        ++play->generation;
+        return true;
+    }
     if (++play->current >= set->blockCount) {
         play->current = 0;
-        ShuffleShow(window, set, play, false);
+        ShuffleShow(set, play, false);
     }
-    if (!GetBlock(BlockList(window), PlayedBlock(set, play, play->current), &block)) {
+    return true;
+}
+
+void NextBlock(HWND window, BLOCKSET* set, PLAYSTATE* play)
+{
+    EndBlock(window, set, play);
+    if (!TakeNextPlace(set, play))
+        return;
+    BLOCK& block = play->block;
+    const int32_t index = PlayedBlock(set, play, play->current);
+    if (!GetBlock(BlockList(play->showWindow), index, &block)) {
         // Nothing to start; the next block is tried after the idle pause, so
         // that a list that cannot be read does not keep the queue busy.
         PostMessageA(window, WM_COMMAND, 1, 0);
         sequencerTimers.set(window, TIMER_IDLE, IDLE_PAUSE_MS);
         return;
     }
+    if (IsPrimary(play) && (block.tag == TAG_IMAG || block.tag == TAG_TEXT))
+        TellFollowers(play, index);
+    // Sounds, applets and animations play on the primary screen alone.
+    if (!IsPrimary(play) && block.tag != TAG_HEAD && block.tag != TAG_IMAG && block.tag != TAG_TEXT) {
+        PostStep(play, STEP_NEXTBLOCK);
+        return;
+    }
 
     switch (block.tag) {
     case TAG_HEAD:
         // The show starts over.
-        DestroyAllAnimations(window, ANIMATIONS_OF_SHOW);
+        if (IsPrimary(play))
+            DestroyAllAnimations(window, ANIMATIONS_OF_SHOW);
         if (play->showHeld)
-            PostStep(window, STEP_NEXTBLOCK);
+            PostStep(play, STEP_NEXTBLOCK);
         else
             sequencerTimers.set(window, TIMER_IDLE, IDLE_PAUSE_MS);
         play->showHeld = 0;
@@ -350,9 +419,8 @@ void NextBlock(HWND window, BLOCKSET* set, PLAYSTATE* play)
     case TAG_ANIM:
         // The animation runs on in its own window, with its own copy of the
         // payload; the show waits half a second before the next block.
-        if (block.payloadStored != 0 &&
-            (block.payload = TakeBlockPayload(set, play, block, PlayedBlock(set, play, play->current))) == nullptr) {
-            FailBlock(window);
+        if (block.payloadStored != 0 && (block.payload = TakeBlockPayload(set, play, block, index)) == nullptr) {
+            FailBlock(play);
             break;
         }
         AddAnimBlock(window, set, &block);
@@ -360,7 +428,7 @@ void NextBlock(HWND window, BLOCKSET* set, PLAYSTATE* play)
         play->showHeld = 1;
         break;
     default:
-        PostStep(window, STEP_NEXTBLOCK);
+        PostStep(play, STEP_NEXTBLOCK);
         break;
     }
 }
@@ -371,7 +439,7 @@ void TextTick(HWND window, PLAYSTATE* play)
     STATUS& status = play->status;
     const SCRTEXT& text = block.text;
     int x = 0, y = 0;
-    GetTextOrigin(&x, &y, &block, &status);
+    GetTextOrigin(&x, &y, &block, &status, play->displayWidth, play->displayHeight);
     WindowDcGuard dc(window);
     SelectGuard font(dc.get(), status.font);
     const int32_t lineHeight = status.textRect.bottom - status.textRect.top;
@@ -400,15 +468,23 @@ void TextTick(HWND window, PLAYSTATE* play)
 // While a picture waits, nothing on the screen moves: the next picture of
 // the show is read (and inflated, and decoded) a step at a tick, so that it
 // starts without a pause.
-void ReadNextPictureAhead(HWND window, const BLOCKSET* set, PLAYSTATE* play)
+void ReadNextPictureAhead(const BLOCKSET* set, PLAYSTATE* play)
 {
-    // The block after this one, past the HEAD block when the show wraps.
+    // The block after this one, past the HEAD block when the show wraps; on
+    // a screen that follows the primary one, the block the primary reads.
     int32_t position = play->current + 1;
     if (position >= set->blockCount)
         position = set->blockCount + 1;
-    const int32_t next = PlayedBlock(set, play, position), current = PlayedBlock(set, play, play->current);
+    int32_t next = PlayedBlock(set, play, position);
+    const int32_t current = PlayedBlock(set, play, play->current);
+    if (play->role == SCREEN_FOLLOWS) {
+        const PLAYSTATE* primary = PlayStateOf(play->showWindow);
+        if (primary == nullptr || !(primary->readAhead || primary->readyPayload))
+            return;
+        next = primary->readyIndex;
+    }
     BLOCK block;
-    if (next == current || !GetBlock(BlockList(window), next, &block) || block.tag != TAG_IMAG)
+    if (next == current || !GetBlock(BlockList(play->showWindow), next, &block) || block.tag != TAG_IMAG)
         return;
     ReadAhead(set, play, block, next, READ_AHEAD_BYTES_PER_TICK);
 }
@@ -417,34 +493,34 @@ void CellTick(HWND window, const BLOCKSET* set, PLAYSTATE* play)
 {
     BLOCK& block = play->block;
     if (block.tag == TAG_IMAG) {
-        GetImageOrigin(&play->status.x, &play->status.y, &block);
+        GetImageOrigin(&play->status.x, &play->status.y, &block, play->displayWidth, play->displayHeight);
         play->status.tickTime = sequencerTimers.now();
         {
             WindowDcGuard dc(window);
             HandleOnceCell(window, dc.get(), &play->status);
         }
         if (play->status.phase == PHASE_WAIT)
-            ReadNextPictureAhead(window, set, play);
+            ReadNextPictureAhead(set, play);
     } else if (block.tag == TAG_TEXT) {
         TextTick(window, play);
     }
 }
 
-void SlideDone(HWND window, PLAYSTATE* play)
+void SlideDone(PLAYSTATE* play)
 {
     BLOCK& block = play->block;
     if (block.tag == TAG_IMAG) {
         // No advance timer runs for a display time of 1: its stored id, 0,
         // is posted, which moves the show on through the advance test.
         if (block.imag.displayTime == 1)
-            PostStep(window, block.advanceTimer);
+            PostStep(play, block.advanceTimer);
         // The picture converted for the display serves the next cycle.
         EndStatusCycle(&play->status);
         play->status.activeEffect = EFFECT_IDLE;
     } else if (block.tag == TAG_TEXT) {
         // A display time of 0 moves on when a scrolling text has passed.
         if (block.text.displayTime == 0)
-            PostStep(window, block.advanceTimer);
+            PostStep(play, block.advanceTimer);
         DestroyStatus(&play->status);
     }
 }
@@ -461,7 +537,7 @@ void ReportAppletFailure(HWND window)
     appletFailure[0] = '\0';
     MessageBoxA(window, text, "Message", MB_ICONINFORMATION);
     if (IsWindow(window))
-        PostStep(window, STEP_NEXTBLOCK);
+        PostMessageA(window, WM_TIMER, STEP_NEXTBLOCK, 0);
 }
 
 // True when the abort check is due between applet lines. Once it has run,
@@ -515,7 +591,9 @@ void ReleaseCurrentBlock(HWND window, PLAYSTATE* play)
 
 PLAYSTATE* PlayStateOf(HWND window) { return static_cast<PLAYSTATE*>(GetPropA(window, PLAY_PROPERTY)); }
 
-PLAYSTATE* AttachPlayState(HWND window)
+PLAYSTATE* AttachPlayState(HWND window) { return AttachScreenPlay(window, window, SCREEN_PRIMARY, 0, 1); }
+
+PLAYSTATE* AttachScreenPlay(HWND window, HWND showWindow, int32_t role, int32_t index, int32_t count)
 {
     if (PLAYSTATE* play = PlayStateOf(window))
         return play;
@@ -524,37 +602,96 @@ PLAYSTATE* AttachPlayState(HWND window)
         HeapRelease(play);
         return nullptr;
     }
-    if (play)
+    if (play) {
         play->window = window;
+        play->showWindow = showWindow;
+        play->role = role;
+        play->screenIndex = index;
+        play->screenCount = count;
+        play->followNext = -1;
+    }
     return play;
 }
 
+namespace {
+
+// The place a screen starts from: -1 (the first block comes next); a screen
+// with an order of its own in a show played in list order starts further
+// on, its share of the show from the primary's, so that neighbours do not
+// show the same picture at once.
+int32_t StartingPlace(const BLOCKSET* set, const PLAYSTATE* play)
+{
+    if (play->role != SCREEN_OWN || play->playOrder || play->screenCount < 2)
+        return -1;
+    return static_cast<int32_t>(static_cast<int64_t>(set->blockCount) * play->screenIndex / play->screenCount) - 1;
+}
+
+// The show's own setup, which the saver window's screen makes when it
+// starts: the background and the count of blocks.
+bool SetUpShow(HWND showWindow, BLOCKSET* set)
+{
+    BLOCK head;
+    if (!GetHeaderBlock(BlockList(showWindow), set, &head))
+        return false;
+    set->backgroundColour = head.head.backgroundColour;
+    if (set->backgroundBrush == nullptr)
+        set->backgroundBrush = CreateSolidBrush(set->backgroundColour);
+    set->blockCount = static_cast<int32_t>(SendMessageA(BlockList(showWindow), LB_GETCOUNT, 0, 0));
+    return true;
+}
+
+}  // namespace
+
 void StartShow(HWND window)
 {
-    if (BLOCKSET* set = LockBlockSet(window)) {
-        BLOCK head;
-        PLAYSTATE* play = AttachPlayState(window);
-        if (play && GetHeaderBlock(BlockList(window), set, &head)) {
-            set->backgroundColour = head.head.backgroundColour;
-            set->backgroundBrush = CreateSolidBrush(set->backgroundColour);
-            set->blockCount = static_cast<int32_t>(SendMessageA(BlockList(window), LB_GETCOUNT, 0, 0));
-            play->window = window;
-            play->displayWidth = GetSystemMetrics(SM_CXSCREEN);
-            play->displayHeight = GetSystemMetrics(SM_CYSCREEN);
-            play->applet = &appletRecord;
-            std::memset(&appletRecord, 0, sizeof appletRecord);
+    PLAYSTATE* play = AttachPlayState(window);
+    BLOCKSET* set = play ? LockBlockSet(play->showWindow) : nullptr;
+    if (set) {
+        if (!IsPrimary(play) || SetUpShow(window, set)) {
+            RECT screen{};
+            GetClientRect(window, &screen);
+            play->displayWidth = screen.right - screen.left;
+            play->displayHeight = screen.bottom - screen.top;
+            play->applet = IsPrimary(play) ? &appletRecord : nullptr;
+            if (IsPrimary(play))
+                std::memset(&appletRecord, 0, sizeof appletRecord);
             play->savedScreen = nullptr;
             play->current = -1;
-            ShuffleShow(window, set, play, true);
+            if (play->role != SCREEN_FOLLOWS)
+                ShuffleShow(set, play, true);
+            play->current = StartingPlace(set, play);
             std::memset(&play->block, 0, sizeof play->block);
             std::memset(&play->status, 0, sizeof play->status);
             play->showHeld = 1;
-            PostStep(window, STEP_NEXTBLOCK);
+            // A screen that follows the primary one waits for its first
+            // block: the slide the primary shows now, if it shows one.
+            if (play->role != SCREEN_FOLLOWS) {
+                PostStep(play, STEP_NEXTBLOCK);
+            } else if (const PLAYSTATE* primary = PlayStateOf(play->showWindow)) {
+                if (primary->block.tag == TAG_IMAG || primary->block.tag == TAG_TEXT)
+                    PostMessageA(window, WM_FOLLOWBLOCK,
+                                 static_cast<WPARAM>(PlayedBlock(set, primary, primary->current)), 0);
+            }
         }
-        UnlockBlockSet(window);
+        UnlockBlockSet(play->showWindow);
     }
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
+}
+
+void FollowBlock(HWND window, WPARAM index)
+{
+    PLAYSTATE* play = PlayStateOf(window);
+    if (play == nullptr || play->role != SCREEN_FOLLOWS)
+        return;
+    BLOCKSET* set = LockBlockSet(play->showWindow);
+    if (set == nullptr)
+        return;
+    if (static_cast<int32_t>(index) >= 0 && static_cast<int32_t>(index) < set->blockCount) {
+        play->followNext = static_cast<int32_t>(index);
+        NextBlock(window, set, play);
+    }
+    UnlockBlockSet(play->showWindow);
 }
 
 void EndShow(HWND window)
@@ -576,30 +713,38 @@ LRESULT EraseShowBackground(HWND window, HDC dc)
     // Before the show has started (or when none could be loaded) there is no
     // show brush yet: the window keeps its class's black.
     HBRUSH brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    BLOCKSET* set = LockBlockSet(window);
+    const PLAYSTATE* play = PlayStateOf(window);
+    const HWND showWindow = play ? play->showWindow : window;
+    BLOCKSET* set = LockBlockSet(showWindow);
     if (set && set->backgroundBrush)
         brush = set->backgroundBrush;
     FillRect(dc, &client, brush);
     if (set)
-        UnlockBlockSet(window);
+        UnlockBlockSet(showWindow);
     return 1;
 }
 
-bool HandleShowTimer(HWND window, WPARAM id)
+bool HandleShowTimer(HWND window, WPARAM id, LPARAM mark)
 {
     PLAYSTATE* play = PlayStateOf(window);
-    BLOCKSET* set = play ? LockBlockSet(window) : nullptr;
+    // A step that a block before the current one posted (the next block, the
+    // slide done, the advance after one cycle, which posts id 0): passed
+    // over. Real timers go with their block.
+    const bool posted = id == STEP_NEXTBLOCK || id == STEP_SLIDEDONE || id == 0;
+    if (play && posted && play->role == SCREEN_FOLLOWS && mark != play->generation)
+        return true;
+    BLOCKSET* set = play ? LockBlockSet(play->showWindow) : nullptr;
     if (set == nullptr)
         return true;
     BLOCK& block = play->block;
     const bool slide = block.tag == TAG_IMAG || block.tag == TAG_TEXT;
     bool handled = true;
     if (id == TIMER_ANIMATION) {
-        PostStep(window, STEP_NEXTBLOCK);
+        PostStep(play, STEP_NEXTBLOCK);
         sequencerTimers.kill(window, TIMER_ANIMATION);
     } else if (id == TIMER_IDLE) {
         sequencerTimers.kill(window, TIMER_IDLE);
-        PostStep(window, STEP_NEXTBLOCK);
+        PostStep(play, STEP_NEXTBLOCK);
     } else if (id == block.cellTimer && slide) {
         CellTick(window, set, play);
     } else if (id == block.secondTimer && block.tag == TAG_IMAG) {
@@ -608,15 +753,15 @@ bool HandleShowTimer(HWND window, WPARAM id)
             --status.holdLeft;
     } else if (id == block.advanceTimer && slide) {
         Kill(window, &block.advanceTimer);
-        PostStep(window, STEP_NEXTBLOCK);
+        PostStep(play, STEP_NEXTBLOCK);
     } else if (id == STEP_SLIDEDONE) {
-        SlideDone(window, play);
+        SlideDone(play);
     } else if (id == STEP_NEXTBLOCK) {
         NextBlock(window, set, play);
     } else {
         handled = false;
     }
-    UnlockBlockSet(window);
+    UnlockBlockSet(play->showWindow);
     ReportAppletFailure(window);
     return handled;
 }
@@ -624,13 +769,13 @@ bool HandleShowTimer(HWND window, WPARAM id)
 void SoundCompleted(HWND window)
 {
     PLAYSTATE* play = PlayStateOf(window);
-    if (play == nullptr || LockBlockSet(window) == nullptr)
+    if (play == nullptr || !IsPrimary(play) || LockBlockSet(window) == nullptr)
         return;
     BLOCK& block = play->block;
     if (block.tag == TAG_SOND && (block.sond.flags & SOND_HOLD) && !APPLETSoundPlaying()) {
         // Once: a late completion of an earlier sound must not move it again.
         block.sond.flags &= ~SOND_HOLD;
-        PostStep(window, STEP_NEXTBLOCK);
+        PostStep(play, STEP_NEXTBLOCK);
     }
     UnlockBlockSet(window);
 }
@@ -638,7 +783,7 @@ void SoundCompleted(HWND window)
 void RunAppletStep(HWND window)
 {
     PLAYSTATE* play = PlayStateOf(window);
-    if (play == nullptr || LockBlockSet(window) == nullptr)
+    if (play == nullptr || !IsPrimary(play) || LockBlockSet(window) == nullptr)
         return;
     APPLET* applet = play->applet;
     // A step that outlived its applet does nothing.
@@ -647,9 +792,9 @@ void RunAppletStep(HWND window)
         // pass, so that their frame timers keep firing.
         UpdateAllAnimations(window);
         if (APPLETProcessLine(applet, window) != 0) {
-            PostStep(window, STEP_NEXTBLOCK);
+            PostStep(play, STEP_NEXTBLOCK);
         } else if (AbortCheckDue(play) && appletHost->checkAbort(window)) {
-            PostStep(window, STEP_NEXTBLOCK);
+            PostStep(play, STEP_NEXTBLOCK);
         } else {
             PostMessageA(window, WM_APPLETSTEP, 0, 0);
         }

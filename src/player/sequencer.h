@@ -23,9 +23,13 @@ struct SEQUENCERTIMERS {
 constexpr DWORD ABORT_CHECK_INTERVAL_MS = 10;
 extern SEQUENCERTIMERS sequencerTimers;
 
-// WM_CREATE of a screen's window: the screen's play state, made once and
-// kept with the window; none without the memory.
+// WM_CREATE of the saver window: its screen's play state (the primary
+// screen's), made once and kept with the window; none without the memory.
 PLAYSTATE* AttachPlayState(HWND window);
+// The same for the window of another screen, which plays the show of the
+// saver window `showWindow` as `role` (ScreenRole) says, as screen `index`
+// of `count`.
+PLAYSTATE* AttachScreenPlay(HWND window, HWND showWindow, int32_t role, int32_t index, int32_t count);
 // WM_STARTSHOW: the window's screen starts the show from its first block.
 void StartShow(HWND window);
 // The window's end: what its screen plays is released (the current block,
@@ -35,9 +39,13 @@ void EndShow(HWND window);
 PLAYSTATE* PlayStateOf(HWND window);
 // WM_ERASEBKGND: the show's background; always 1.
 LRESULT EraseShowBackground(HWND window, HDC dc);
-// WM_TIMER: the sequencer's timers and posted steps. False for any other id,
-// which gets default processing.
-bool HandleShowTimer(HWND window, WPARAM id);
+// WM_TIMER: the sequencer's timers and posted steps (`mark`, the lParam,
+// tells a step of the current block from one of a block before it). False
+// for any other id, which gets default processing.
+bool HandleShowTimer(HWND window, WPARAM id, LPARAM mark);
+// WM_FOLLOWBLOCK on a screen that shows the primary screen's slide: it
+// starts the block at list index `index`.
+void FollowBlock(HWND window, WPARAM index);
 // WM_APPLETSTEP: runs the next line of the running applet, then posts the
 // next step, or the next block when the applet has ended or input was seen.
 void RunAppletStep(HWND window);

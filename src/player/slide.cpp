@@ -24,7 +24,10 @@ int16_t Run(EFFECTOPERATION operation, STATUS* status)
     return operation(status);
 }
 
-void PostSlideDone(HWND window) { PostMessageA(window, WM_TIMER, STEP_SLIDEDONE, 0); }
+void PostSlideDone(HWND window, const STATUS* status)
+{
+    PostMessageA(window, WM_TIMER, STEP_SLIDEDONE, static_cast<LPARAM>(status->stepMark));
+}
 
 // One tick of a timed appear or disappear: as many calls of the effect's
 // operation as the time since the phase began calls for, spread evenly over
@@ -35,7 +38,7 @@ int16_t TimedCalls(STATUS* status, bool appear)
     const EFFECT& running = effect[appear ? status->effectIn : status->effectOut];
     // "Random Effect" is paced as the effect it picked.
     const int number = appear ? status->effectIn : status->effectOut;
-    const EFFECT& paced = number == EFFECT_RANDOM ? effect[GetRandomPick()] : running;
+    const EFFECT& paced = number == EFFECT_RANDOM ? effect[GetRandomPick(status)] : running;
     const int16_t pacing = appear ? paced.appearPacing : paced.disappearPacing;
     if (status->callsPlanned == 0) {
         status->phaseStart = status->tickTime;
@@ -139,7 +142,7 @@ void HandleOnceCell(HWND window, HDC dc, STATUS* status)
             status->window = window;
             if (Run(effect[status->effectIn].setup, status) & EFFECT_ABORT) {
                 status->activeEffect = EFFECT_IDLE;
-                PostSlideDone(window);
+                PostSlideDone(window, status);
             }
         }
         ChangePhase(status);
@@ -165,7 +168,7 @@ void HandleOnceCell(HWND window, HDC dc, STATUS* status)
         ChangePhase(status);
     if ((result & EFFECT_ABORT) || status->phase == PHASE_SETUP) {
         status->activeEffect = EFFECT_IDLE;
-        PostSlideDone(window);
+        PostSlideDone(window, status);
     }
 }
 
@@ -197,7 +200,7 @@ int16_t DestroyStatus(STATUS* status)
     return 1;
 }
 
-int GetImageOrigin(int* x, int* y, const BLOCK* block)
+int GetImageOrigin(int* x, int* y, const BLOCK* block, int32_t screenWidth, int32_t screenHeight)
 {
     *x = *y = 0;
     int w = 0, h = 0;
@@ -205,8 +208,7 @@ int GetImageOrigin(int* x, int* y, const BLOCK* block)
         return 0;
     const SCRIMAG& imag = block->imag;
     int64_t px, py;
-    PlaceOnScreen(imag.position, imag.x, imag.y, w, h, 0, GetSystemMetrics(SM_CXSCREEN),
-                  GetSystemMetrics(SM_CYSCREEN), &px, &py);
+    PlaceOnScreen(imag.position, imag.x, imag.y, w, h, 0, screenWidth, screenHeight, &px, &py);
     // No negative position; no clamp at the right or bottom edge.
     *x = ScreenCoordinate(std::max<int64_t>(px, 0));
     *y = ScreenCoordinate(std::max<int64_t>(py, 0));

@@ -2,8 +2,8 @@
 // effect operation per cell tick, and where a picture goes on the screen.
 #pragma once
 
-#include "platform/kernel.h"
 #include "effects/effect.h"
+#include "platform/kernel.h"
 #include "show/block.h"
 
 // Starts a slide's STATUS: zeroed, with its picture, effects and timings,
@@ -22,9 +22,10 @@ int16_t DestroyStatus(STATUS* status);
 // What one effect cycle made: the status's bitmap and tables; the picture
 // converted for the display stays for the block's next cycle.
 int16_t EndStatusCycle(STATUS* status);
-// The screen position of a picture block by its position code and offsets,
-// never negative; 0 (and 0, 0) for anything but a readable picture.
-int GetImageOrigin(int* x, int* y, const BLOCK* block);
+// The position of a picture block on a screen of screenWidth x
+// screenHeight by its position code and offsets, never negative; 0 (and 0,
+// 0) for anything but a readable picture.
+int GetImageOrigin(int* x, int* y, const BLOCK* block, int32_t screenWidth, int32_t screenHeight);
 
 // The colours of a palette of `bits` per pixel, as RealizeWindowPalette
 // takes them: above 8 bits there is no palette.

@@ -8,9 +8,9 @@
 #include "imaging/palette_gdi.h"
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
-#include "player/slide.h"
 #include "player/messages.h"
 #include "player/placement.h"
+#include "player/slide.h"
 
 namespace {
 
@@ -91,7 +91,9 @@ int16_t InitTextStatus(STATUS* status, HFONT font, HBRUSH brush, HGLOBAL text, H
         status->margin = ScreenCoordinate(static_cast<int32_t>(margin));
         boxWidth = static_cast<unsigned long>(ScreenCoordinate(std::max<int64_t>(static_cast<int32_t>(boxWidth), 0)));
         boxHeight = static_cast<unsigned long>(ScreenCoordinate(std::max<int64_t>(static_cast<int32_t>(boxHeight), 0)));
-        const LONG screenWidth = GetSystemMetrics(SM_CXSCREEN);
+        RECT screen{};
+        GetClientRect(window, &screen);
+        const LONG screenWidth = screen.right - screen.left;
         const RECT line{0, 0, extent.cx, extent.cy};
         switch (mode) {
         case TEXT_LINE_ACROSS:
@@ -123,7 +125,8 @@ int16_t InitTextStatus(STATUS* status, HFONT font, HBRUSH brush, HGLOBAL text, H
     return 1;
 }
 
-int GetTextOrigin(int* x, int* y, const BLOCK* block, const STATUS* status)
+int GetTextOrigin(int* x, int* y, const BLOCK* block, const STATUS* status, int32_t screenWidth,
+                  int32_t screenHeight)
 {
     *x = *y = 0;
     if (block->tag != TAG_TEXT)
@@ -131,8 +134,8 @@ int GetTextOrigin(int* x, int* y, const BLOCK* block, const STATUS* status)
     const SCRTEXT& text = block->text;
     const int64_t tw = status->textRect.right - status->textRect.left;
     const int64_t th = status->textRect.bottom - status->textRect.top;
-    const int64_t sw = GetSystemMetrics(SM_CXSCREEN);
-    const int64_t sh = GetSystemMetrics(SM_CYSCREEN);
+    const int64_t sw = screenWidth;
+    const int64_t sh = screenHeight;
     int64_t px, py;
     PlaceOnScreen(text.position, text.x, text.y, tw, th, text.margin, sw, sh, &px, &py);
     if (Across(static_cast<uint32_t>(text.mode)))
@@ -243,7 +246,7 @@ void HandleOnceTextCell(HWND window, HDC dc, STATUS* status, const SCRTEXT* head
                     status->callsPlanned = 0;
                     status->scrollPos = header->mode == TEXT_SCROLL ? width : std::max(width, status->width);
                     status->activeEffect = EFFECT_IDLE;
-                    PostMessageA(window, WM_TIMER, STEP_SLIDEDONE, 0);
+                    PostMessageA(window, WM_TIMER, STEP_SLIDEDONE, static_cast<LPARAM>(status->stepMark));
                 }
                 DrawTextA(dc, text.get(), -1, &r, header->mode == TEXT_SCROLL ? LINE_CENTRED : LINE_LEFT);
                 break;

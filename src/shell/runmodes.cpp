@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "shell/preview.h"
 #include "shell/saverwindow.h"
+#include "shell/screens.h"
 #include "show/blockstore.h"
 #include "show/loader.h"
 
@@ -97,9 +98,10 @@ int RunFullScreen(HINSTANCE instance)
         PostMessageA(window, WM_STARTSHOW, 0, 0);
 
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    // The show keeps to the primary monitor; the others are covered.
-    CoverOtherMonitors(instance, window);
+    // The other monitors play the show, or are covered, as the show asks.
+    OpenOtherMonitors(instance, window, loaded ? ShowMonitors(window) : 0);
     WPARAM result = RunMessageLoop();
+    UnregisterScreenClass(instance);
     UnregisterCoverClass(instance);
     DeinitializeAnimation();
     UnregisterClassA(SaverClassName, instance);

@@ -109,7 +109,7 @@ LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARA
         SoundCompleted(window);
         return 0;
     case WM_TIMER:
-        if (HandleShowTimer(window, wParam))
+        if (HandleShowTimer(window, wParam, lParam))
             return 0;
         break;
     case WM_DESTROY:

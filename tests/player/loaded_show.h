@@ -82,7 +82,7 @@ protected:
         BLOCK block = Play()->block;
         POINT p{};
         int x = 0, y = 0;
-        GetImageOrigin(&x, &y, &block);
+        GetImageOrigin(&x, &y, &block, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         p.x = x, p.y = y;
         return p;
     }

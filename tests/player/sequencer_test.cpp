@@ -54,7 +54,8 @@ TEST(ImageOrigin, Placement)
         block.imag.x = c.x;
         block.imag.y = c.y;
         int x = -1, y = -1;
-        EXPECT_EQ(GetImageOrigin(&x, &y, &block), 1) << c.name;
+        EXPECT_EQ(GetImageOrigin(&x, &y, &block, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)), 1)
+            << c.name;
         EXPECT_EQ(x, c.expectedX) << c.name;
         EXPECT_EQ(y, c.expectedY) << c.name;
     }
@@ -63,7 +64,7 @@ TEST(ImageOrigin, Placement)
         block.imag.position = position;
         block.imag.x = block.imag.y = INT32_MAX;
         int x, y;
-        GetImageOrigin(&x, &y, &block);
+        GetImageOrigin(&x, &y, &block, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         EXPECT_EQ(x, SCREEN_COORDINATE_LIMIT) << position;
         EXPECT_EQ(y, SCREEN_COORDINATE_LIMIT) << position;
     }
@@ -73,7 +74,7 @@ TEST(ImageOrigin, Placement)
     BLOCK text;
     CreateBlock(nullptr, nullptr, &text, TAG_TEXT, nullptr, 0);
     x = y = 7;
-    EXPECT_EQ(GetImageOrigin(&x, &y, &text), 0);
+    EXPECT_EQ(GetImageOrigin(&x, &y, &text, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)), 0);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
 }
@@ -102,7 +103,7 @@ TEST_P(NoneCycle, TakesFourTicksWithNoHoldTime)
     int x = 0, y = 0;
     {
         BLOCK block = Play()->block;
-        GetImageOrigin(&x, &y, &block);
+        GetImageOrigin(&x, &y, &block, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     }
     if (displayTime == 5) {
         ASSERT_EQ(timers.count(TIMER_ADVANCE), 1u);
@@ -202,7 +203,7 @@ TEST_P(SavedArea, ComesBackWhenTheSlideEnds)
     int x, y;
     {
         BLOCK block = Play()->block;
-        GetImageOrigin(&x, &y, &block);
+        GetImageOrigin(&x, &y, &block, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     }
     Tick(TIMER_CELL);
     Tick(TIMER_CELL);
@@ -345,18 +346,18 @@ TEST(RandomEffect, PicksFollowTheFlagsAndNeverRepeat)
 {
     STATUS status{};
     // No picture: every operation it delegates to fails at once.
-    int previous = GetRandomPick();
+    int previous = GetRandomPick(&status);
     for (int i = 0; i < 500; ++i) {
         SetupRandom(&status);
-        const int in = GetRandomPick();
+        const int in = GetRandomPick(&status);
         EXPECT_NE(in, previous);
         EXPECT_TRUE(effect[in].randomIn) << in;
         status.holdLeft = 1;
         WaitRandom(&status);
-        EXPECT_EQ(GetRandomPick(), in) << "a wait that is not over keeps the pick";
+        EXPECT_EQ(GetRandomPick(&status), in) << "a wait that is not over keeps the pick";
         status.holdLeft = 0;
         EXPECT_EQ(WaitRandom(&status), EFFECT_DONE);
-        const int out = GetRandomPick();
+        const int out = GetRandomPick(&status);
         EXPECT_NE(out, in);
         EXPECT_TRUE(effect[out].randomOut) << out;
         EXPECT_NE(out, EFFECT_SCRAMBLE);

@@ -193,7 +193,9 @@ TEST_F(Text, Placement)
         block.text.margin = c.margin;
         block.text.mode = c.mode;
         int x = -1, y = -1;
-        EXPECT_EQ(GetTextOrigin(&x, &y, &block, &status), 1) << c.name;
+        EXPECT_EQ(GetTextOrigin(&x, &y, &block, &status, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+                  1)
+            << c.name;
         EXPECT_EQ(x, c.expectedX) << c.name;
         EXPECT_EQ(y, c.expectedY) << c.name;
     }
@@ -202,10 +204,10 @@ TEST_F(Text, Placement)
     block.text.position = 1;
     block.text.x = 0;
     int x, y;
-    GetTextOrigin(&x, &y, &block, &status);
+    GetTextOrigin(&x, &y, &block, &status, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     EXPECT_EQ(x, -100);
     block.tag = TAG_IMAG;
-    EXPECT_EQ(GetTextOrigin(&x, &y, &block, &status), 0);
+    EXPECT_EQ(GetTextOrigin(&x, &y, &block, &status, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)), 0);
 }
 
 // Fields at the ends of 32 bits from a hostile show: the text is placed as

@@ -137,6 +137,19 @@ std::string Captions(const std::string& value, const std::string*, REQUEST* r)
     return "";
 }
 
+std::string Monitors(const std::string& value, const std::string*, REQUEST* r)
+{
+    if (value == "each")
+        r->folder.monitors = HEAD_MONITORS_EACH;
+    else if (value == "same")
+        r->folder.monitors = HEAD_MONITORS_SAME;
+    else if (value == "primary")
+        r->folder.monitors = 0;
+    else
+        return "--monitors takes each, same or primary, not \"" + value + "\"";
+    return "";
+}
+
 const OPTION buildOptions[] = {
     {"-o", "OUT.scr", OPTIONS_EVERY, "the saver to write (written whole or not at all)", Output},
     {"--player", "PATH", OPTIONS_EVERY,
@@ -157,6 +170,10 @@ const OPTION buildOptions[] = {
     {"--captions", "name|date", OPTIONS_FOLDER,
      "a line at the bottom of each picture: its file's name, or the date\nit was taken (its EXIF date, else its file's)",
      Captions},
+    {"--monitors", "each|same|primary", OPTIONS_FOLDER,
+     "what the other monitors show: each its own pictures (the default),\nthe same picture as the main one, or the "
+     "show's background",
+     Monitors},
     {"--strict", nullptr, OPTIONS_FOLDER, "a picture that cannot be read is an error (else it is left out)", Strict},
 };
 

@@ -89,6 +89,7 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
     plan.head.screenHeight = options.height;
     if (options.playerShuffles)
         plan.head.flags |= HEAD_SHUFFLE;
+    plan.head.flags = (plan.head.flags & ~HEAD_MONITORS) | (options.monitors & HEAD_MONITORS);
     fs::path name = fs::u8path(dir);
     if (name.filename().empty())
         name = name.parent_path();

@@ -20,6 +20,9 @@ struct FOLDEROPTIONS {
     int32_t transitionMs = DEFAULT_TRANSITION_MS;   // 0: the effects' own pace
     bool strict = false;   // a picture that cannot be read is an error, not left out
     Caption captions = Caption::None;
+    // What the monitors beside the primary one play (HEAD_MONITORS bits):
+    // by default each its own pictures.
+    uint32_t monitors = HEAD_MONITORS_EACH;
 };
 
 // Hidden files and the "._" files macOS leaves beside copied files are not

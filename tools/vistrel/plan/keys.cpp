@@ -50,6 +50,12 @@ constexpr KEYNAME ENCODINGS[] = {
     {"dib", static_cast<int32_t>(Encoding::Dib)},
 };
 
+constexpr KEYNAME MONITORS[] = {
+    {"primary", 0},
+    {"each", static_cast<int32_t>(HEAD_MONITORS_EACH)},
+    {"same", static_cast<int32_t>(HEAD_MONITORS_SAME)},
+};
+
 template <size_t N>
 constexpr MANIFESTKEY Named(const char* key, const char* noun, size_t offset, int64_t low, int64_t high,
                             const KEYNAME (&names)[N], bool anyCase = false)
@@ -115,6 +121,8 @@ const MANIFESTKEY showKeys[] = {
     Integer("created", offsetof(SCRHEAD, created), I32_MIN, I32_MAX),
     Pair("screen_size", offsetof(SCRHEAD, screenWidth), offsetof(SCRHEAD, screenHeight), 0, I32_MAX),
     Flag("shuffle", HEAD_SHUFFLE),
+    MANIFESTKEY{"monitors", KEY_FLAGSET, FLAGS_AT, 0, 0, 0, HEAD_MONITORS, MONITORS, sizeof MONITORS / sizeof MONITORS[0],
+                "monitors setting", OPTION_NONE, false},
     Option("transition", OPTION_TRANSITION, 0, MAX_TRANSITION_MS),
     Content("preview"),
     SCREEN_OPTION,
