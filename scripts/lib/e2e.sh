@@ -4,6 +4,10 @@
 #
 #   e2e_start_display 800x600 [DEPTH]  Xvfb on a free display (24 bits, or
 #                                 DEPTH); sets DISPLAY
+#   e2e_start_monitors WxH WxH... several monitors side by side, left to
+#                                 right: Xephyr with Xinerama and no RandR
+#                                 inside an Xvfb, as Wine reports monitors;
+#                                 sets DISPLAY to Xephyr's
 #   e2e_run SCR ARGS...           starts the saver; sets E2E_PID
 #   e2e_wine PROGRAM ARGS...      runs another Windows program to its end
 #   e2e_wait_for CMD...           retries CMD until it succeeds (E2E_TIMEOUT s)
@@ -31,6 +35,7 @@ export WINESERVER="${WINESERVER:-/usr/lib/wine/wineserver64}"
 : "${E2E_TIMEOUT:=20}"
 
 E2E_XVFB_PID=""
+E2E_XEPHYR_PID=""
 E2E_PID=""
 E2E_EXIT=""
 
@@ -64,6 +69,45 @@ e2e_start_display() {
     source "$(dirname "${BASH_SOURCE[0]}")/wineprefix.sh"
     prepare_wine_prefix
     e2e_log "display $DISPLAY ($size, $depth bits)"
+}
+
+# Wine 8 reports several monitors on an X server with Xinerama and without
+# RandR: Xephyr, inside an Xvfb that holds its window, gives that.
+e2e_start_monitors() {
+    local width=0 height=0 size n m i screens=()
+    for size in "$@"; do
+        width=$((width + ${size%x*}))
+        [ "${size#*x}" -gt "$height" ] && height=${size#*x}
+        screens+=(-screen "$size")
+    done
+    for n in $(seq 140 199); do
+        [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] || break
+    done
+    Xvfb ":$n" -screen 0 "$((width + 64))x$((height + 64))x24" -nolisten tcp >/dev/null 2>&1 &
+    E2E_XVFB_PID=$!
+    for i in $(seq 1 100); do
+        DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start on :$n"
+        sleep 0.1
+    done
+    for m in $(seq $((n + 1)) 199); do
+        [ -e "/tmp/.X${m}-lock" ] || [ -e "/tmp/.X11-unix/X${m}" ] || break
+    done
+    # A white root shows whatever the saver fails to cover.
+    DISPLAY=":$n" Xephyr ":$m" +xinerama -extension RANDR "${screens[@]}" -wr -nolisten tcp >/dev/null 2>&1 &
+    E2E_XEPHYR_PID=$!
+    export DISPLAY=":$m"
+    for i in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && break
+        kill -0 "$E2E_XEPHYR_PID" 2>/dev/null || e2e_fail "Xephyr did not start on :$m"
+        sleep 0.1
+    done
+    xdpyinfo >/dev/null 2>&1 || e2e_fail "display :$m did not come up"
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w 2>/dev/null || true
+    source "$(dirname "${BASH_SOURCE[0]}")/wineprefix.sh"
+    prepare_wine_prefix
+    e2e_log "monitors $* on $DISPLAY (Xephyr in Xvfb :$n)"
 }
 
 e2e_run() {
@@ -173,6 +217,12 @@ e2e_cleanup() {
         wait "$E2E_PID" 2>/dev/null
     fi
     E2E_PID=""
+    if [ -n "${E2E_XEPHYR_PID:-}" ]; then
+        "$WINESERVER" -k 2>/dev/null || true
+        kill "$E2E_XEPHYR_PID" 2>/dev/null
+        wait "$E2E_XEPHYR_PID" 2>/dev/null
+        E2E_XEPHYR_PID=""
+    fi
     if [ -n "$E2E_XVFB_PID" ]; then
         "$WINESERVER" -k 2>/dev/null || true
         kill "$E2E_XVFB_PID" 2>/dev/null
