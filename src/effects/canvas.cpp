@@ -8,42 +8,10 @@
 #include <vector>
 
 #include "effects/bands.h"
+#include "effects/surface.h"
 #include "imaging/display.h"
 #include "platform/gdi_guards.h"
 #include "platform/memory.h"
-
-// One memory surface: a 32-bit top-down DIB section selected into a DC of
-// its own. The guards go in reverse: the section selected out, the DC
-// deleted, then the section.
-struct SURFACE {
-    uint32_t* bits = nullptr;
-    int width = 0, height = 0;
-    GdiObjectGuard<HBITMAP> bitmap;
-    MemoryDcGuard dc;
-    SelectGuard selected;
-
-    SURFACE(HDC like, int w, int h)
-        : width(w), height(h), bitmap(Section(like, w, h, &bits)), dc(like), selected(dc.get(), bitmap.get())
-    {
-    }
-    SURFACE(const SURFACE&) = delete;
-    SURFACE& operator=(const SURFACE&) = delete;
-    bool Made() const { return bits != nullptr && static_cast<bool>(selected); }
-
-    static HBITMAP Section(HDC like, int w, int h, uint32_t** bits)
-    {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* pixels = nullptr;
-        HBITMAP made = CreateDIBSection(like, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-        *bits = made ? static_cast<uint32_t*>(pixels) : nullptr;
-        return made;
-    }
-};
 
 struct TIMEDCANVAS {
     int16_t pacing = PACE_CALLS;

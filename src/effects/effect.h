@@ -2,7 +2,8 @@
 // slides, and the effects, which draw them. The transition effects are a
 // table of MAXEFFECT records, indexed by the effect number that picture
 // blocks store (see show/format.h), each with the five operations of the
-// slide's phases. Every operation takes the slide's STATUS and returns a
+// slide's phases (MAXEFFECT classic ones, then those after them, EFFECT_COUNT
+// in all). Every operation takes the slide's STATUS and returns a
 // result word: EFFECT_DONE (the phase is complete), EFFECT_ABORT (end the
 // cycle), or 0 (call again on the next tick).
 #pragma once
@@ -70,8 +71,11 @@ struct STATUS {
     // What the slide's posted steps carry (their lParam), so that a step of
     // a slide that has ended is told from one of the slide that follows.
     int32_t stepMark;
+    // The frames of a crossfade (effects/crossfade.cpp); EndStatusCycle
+    // frees them.
+    struct CROSSFADE* fade;
 };
-static_assert(sizeof(STATUS) == SizeFor(944, 1000), "STATUS changed its layout");
+static_assert(sizeof(STATUS) == SizeFor(948, 1008), "STATUS changed its layout");
 
 constexpr int16_t EFFECT_DONE = 1;
 constexpr int16_t EFFECT_ABORT = 2;
@@ -85,6 +89,7 @@ enum EffectPacing : int16_t {
     PACE_BANDS_DOWN,     // ... lines up and down
     PACE_OVERDRAW,       // each call draws over everything before it: only the tick's last draws
     PACE_PIXELS,         // pixel by pixel: written straight into memory
+    PACE_SELF,           // the effect paces itself by the clock and draws once a tick
 };
 
 struct EFFECT {
@@ -98,4 +103,4 @@ struct EFFECT {
     int16_t appearPacing, disappearPacing;
 };
 
-extern const EFFECT effect[MAXEFFECT];
+extern const EFFECT effect[EFFECT_COUNT];

@@ -23,8 +23,12 @@ EFFECT_FAMILY(Tile)
 EFFECT_FAMILY(Vsplit)
 EFFECT_FAMILY(Wleft)
 EFFECT_FAMILY(Wright)
+EFFECT_FAMILY(Crossfade)
 
 #undef EFFECT_FAMILY
+
+// Frees the frames of a crossfade; nothing when there are none.
+void EndCrossfade(STATUS* status);
 
 // The pick of "Random Effect" on the slide's screen.
 int GetRandomPick(const STATUS* status);

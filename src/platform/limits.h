@@ -74,6 +74,10 @@ constexpr int INPUT_GIF_MAX_FRAMES = 10000;
 // size, but no longer than this on its long side (a 4K screen's width).
 constexpr int PLAYED_PICTURE_MAX_SIDE = 3840;
 
+// The bytes of a picture's caption (a line drawn over the picture); a
+// longer one makes the show unreadable.
+constexpr uint32_t CAPTION_MAX_BYTES = 1024;
+
 // The longest transition a timed slide takes (ten minutes); a longer one
 // in a show is taken as this.
 constexpr int32_t MAX_TRANSITION_MS = 600000;

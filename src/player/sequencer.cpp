@@ -18,6 +18,7 @@
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
 #include "platform/memory.h"
+#include "player/caption.h"
 #include "player/messages.h"
 #include "player/payloads.h"
 #include "player/placement.h"
@@ -201,6 +202,15 @@ void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
         if (HGLOBAL cropped = CropImage(picture, crop)) {
             MovableFree(picture);
             picture = cropped;
+        }
+    }
+
+    // A caption is drawn over the picture as the screen shows it.
+    if (block.caption) {
+        GlobalLockGuard<const char> caption(block.caption);
+        if (HGLOBAL captioned = caption ? DrawCaption(picture, caption.get(), play->displayHeight) : nullptr) {
+            MovableFree(picture);
+            picture = captioned;
         }
     }
 

@@ -44,7 +44,9 @@ int16_t TimedCalls(STATUS* status, bool appear)
         status->phaseStart = status->tickTime;
         status->callsPlanned = std::max<uint32_t>(1, running.calls(status, appear));
         status->callsMade = 0;
-        BeginCanvas(status, pacing);
+        // An effect that paces itself draws on the screen once a tick.
+        if (pacing != PACE_SELF)
+            BeginCanvas(status, pacing);
     }
     const uint64_t planned = status->callsPlanned, made = status->callsMade;
     const uint64_t elapsed = static_cast<DWORD>(status->tickTime - status->phaseStart);
@@ -175,6 +177,7 @@ void HandleOnceCell(HWND window, HDC dc, STATUS* status)
 int16_t EndStatusCycle(STATUS* status)
 {
     EndCanvas(status);
+    EndCrossfade(status);
     status->callsPlanned = 0;
     if (status->bitmap && status->bitmap != status->displayPicture)
         DeleteObject(status->bitmap);

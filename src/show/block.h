@@ -34,12 +34,13 @@ struct BLOCK {
     int32_t pictureCount;
     HGLOBAL sounds;              // APPL: APPLETOBJECT records of the sounds
     int32_t soundCount;
+    HGLOBAL caption;             // IMAG: the caption's text and a zero byte, read at load; none without
     // Timer ids of the current slide; used only in BLOCKSET::block.
     UINT_PTR cellTimer;
     UINT_PTR secondTimer;
     UINT_PTR advanceTimer;
 };
-static_assert(sizeof(BLOCK) == SizeFor(3132, 3168), "BLOCK changed its layout");
+static_assert(sizeof(BLOCK) == SizeFor(3136, 3176), "BLOCK changed its layout");
 
 // The saver's own path, as UTF-8: a Windows path of up to 259 UTF-16
 // units takes at most three bytes a unit.

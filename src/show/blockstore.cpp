@@ -139,6 +139,8 @@ int DestroyBlock(BLOCK* block)
 {
     if (block->payload)
         MovableFree(block->payload);
+    if (block->caption)
+        MovableFree(block->caption);
     FreeObjectList(block->pictures, block->pictureCount);
     FreeObjectList(block->sounds, block->soundCount);
     std::memset(block, 0, sizeof *block);

@@ -51,6 +51,7 @@ constexpr uint32_t IMAG_JPEG = 0x8;              // the payload is a JPEG stream
 constexpr uint32_t IMAG_TIMED = 0x10;            // the effects take transitionMs, whatever the size
 constexpr uint32_t IMAG_FIT = 0x20;              // scaled to fit the screen it plays on
 constexpr uint32_t IMAG_FILL = 0x40;             // scaled to cover that screen (wins over IMAG_FIT)
+constexpr uint32_t IMAG_CAPTION = 0x80;          // captionBytes of caption text follow the stored picture
 constexpr uint32_t TEXT_TRANSPARENT = 0x20;      // text area takes the show background
 constexpr uint32_t TEXT_BOLD = 0x40;
 constexpr uint32_t TEXT_ITALIC = 0x80;
@@ -90,8 +91,11 @@ enum TextAlignment : int32_t {
 };
 
 // IMAG `effectIn` and `effectOut`: the number of a transition effect. The
-// order, and the names the effects go by, are part of the format.
+// order, and the names the effects go by, are part of the format. The
+// twelve classic effects come first (MAXEFFECT, among which "Random
+// Effect" picks); the effects after them are numbered on.
 constexpr int MAXEFFECT = 12;
+constexpr int EFFECT_COUNT = 13;
 enum EffectNumber : int32_t {
     EFFECT_NONE = 0,
     EFFECT_SCRAMBLE = 1,
@@ -105,15 +109,17 @@ enum EffectNumber : int32_t {
     EFFECT_VSPLIT = 9,
     EFFECT_WLEFT = 10,
     EFFECT_WRIGHT = 11,
+    EFFECT_CROSSFADE = 12,
 };
-constexpr const char* EFFECT_NAMES[MAXEFFECT] = {
+constexpr const char* EFFECT_NAMES[EFFECT_COUNT] = {
     "None",          "Chaos and Order",   "Horizontal Split", "No Clear",
     "Plummet",       "Quadrants",         "Random Effect",    "Sandstorm",
     "Tile",          "Vertical Split",    "Wipe in from Left", "Wipe in from Right",
+    "Crossfade",
 };
 
 // True for a number that names an effect.
-constexpr bool IsEffectNumber(int32_t number) { return static_cast<uint32_t>(number) < MAXEFFECT; }
+constexpr bool IsEffectNumber(int32_t number) { return static_cast<uint32_t>(number) < EFFECT_COUNT; }
 
 // SOND and APPL sound `kind` values are TAG_WAVE and TAG_MIDI; the format
 // record at the start of a wave is PCM (format tag 1).
@@ -165,7 +171,8 @@ struct SCRIMAG {
     uint8_t unread2[4];
     int32_t displayTime;            // 0 never, 1 after one cycle, n seconds
     int32_t transitionMs;           // with IMAG_TIMED: the appear and the disappear each last this long
-    uint8_t reserved[28];
+    uint32_t captionBytes;          // with IMAG_CAPTION: the caption's length, after the stored picture
+    uint8_t reserved[24];
 };
 
 struct SCRTEXT {
@@ -299,6 +306,7 @@ static_assert(offsetof(SCRIMAG, speed) == 32);
 static_assert(offsetof(SCRIMAG, holdTime) == 40);
 static_assert(offsetof(SCRIMAG, displayTime) == 48);
 static_assert(offsetof(SCRIMAG, transitionMs) == 52);
+static_assert(offsetof(SCRIMAG, captionBytes) == 56);
 
 static_assert(offsetof(SCRTEXT, fontHeight) == 32);
 static_assert(offsetof(SCRTEXT, displayTime) == 48);

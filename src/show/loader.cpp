@@ -238,13 +238,24 @@ bool ReadPayload(ShowFile& file, BLOCK* block, uint64_t length)
     case TAG_IMAG:
     case TAG_ANIM: {
         // Read when the block starts: the block keeps where the payload
-        // lies.
+        // lies. A picture's caption follows it, read now.
         const int64_t at = file.Position();
+        uint32_t caption = 0;
+        if (block->tag == TAG_IMAG && (block->imag.flags & IMAG_CAPTION)) {
+            caption = block->imag.captionBytes;
+            if (caption > CAPTION_MAX_BYTES || caption > length)
+                return false;
+        }
         if (at < 0 || length > 0xFFFFFFFFu)
             return false;
         block->payloadAt = static_cast<uint32_t>(at);
-        block->payloadStored = static_cast<uint32_t>(length);
-        return true;
+        block->payloadStored = static_cast<uint32_t>(length - caption);
+        if (caption == 0)
+            return true;
+        if (!file.SeekTo(at + block->payloadStored))
+            return false;
+        block->caption = file.ReadMovable(caption, 1);
+        return block->caption != nullptr;
     }
     case TAG_TEXT:
         // The text is always followed by at least 16 zero bytes.

@@ -114,9 +114,23 @@ void ShowWriteHead(SHOWWRITER* writer, SCRHEAD head, const ShowBytes* preview)
 
 void ShowWriteImage(SHOWWRITER* writer, SCRIMAG header, const ShowBytes& dib, bool compress)
 {
+    ShowWriteImage(writer, header, dib, compress, std::string());
+}
+
+void ShowWriteImage(SHOWWRITER* writer, SCRIMAG header, const ShowBytes& dib, bool compress,
+                    const std::string& caption)
+{
     header.tag = TAG_IMAG;
     header.flags |= BLOCK_VALID;
-    PutBlock(writer, header, Stored(writer, dib, compress, &header.flags));
+    header.flags &= ~IMAG_CAPTION;
+    header.captionBytes = 0;
+    ShowBytes payload = Stored(writer, dib, compress, &header.flags);
+    if (!caption.empty()) {
+        header.flags |= IMAG_CAPTION;
+        header.captionBytes = static_cast<uint32_t>(caption.size());
+        payload.insert(payload.end(), caption.begin(), caption.end());
+    }
+    PutBlock(writer, header, payload);
 }
 
 void ShowWriteText(SHOWWRITER* writer, SCRTEXT header, const std::string& text)

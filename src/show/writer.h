@@ -50,6 +50,10 @@ void ShowWriteHead(SHOWWRITER* writer, SCRHEAD head, const ShowBytes* preview = 
 // The other blocks get their tag, size and valid bit filled in, and the
 // compressed bit when asked to compress.
 void ShowWriteImage(SHOWWRITER* writer, SCRIMAG header, const ShowBytes& dib, bool compress);
+// The same with a caption (in the show's code page; none when empty) after
+// the stored picture.
+void ShowWriteImage(SHOWWRITER* writer, SCRIMAG header, const ShowBytes& dib, bool compress,
+                    const std::string& caption);
 void ShowWriteText(SHOWWRITER* writer, SCRTEXT header, const std::string& text);
 void ShowWriteSound(SHOWWRITER* writer, SCRSOND header, const ShowBytes& data);
 void ShowWriteApplet(SHOWWRITER* writer, SCRAPPL header, const std::vector<SHOWOBJECT>& pictures,

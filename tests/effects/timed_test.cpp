@@ -6,7 +6,9 @@
 // background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -286,3 +288,119 @@ INSTANTIATE_TEST_SUITE_P(Screens, LargeTimedSlides, testing::Values(std::pair{19
                          });
 
 }  // namespace
+
+namespace {
+
+// The frame a crossfade ends on: the background, the coded picture at
+// (ox, oy).
+std::vector<uint32_t> SlideFrame(int W, int H, int ox, int oy, int w, int h)
+{
+    std::vector<uint32_t> frame(static_cast<size_t>(W) * static_cast<size_t>(H), (1u << 16) | (2u << 8) | 3u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = Coded(x, y);
+            frame[static_cast<size_t>(oy + y) * static_cast<size_t>(W) + static_cast<size_t>(ox + x)] =
+                (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        }
+    return frame;
+}
+
+// The whole screen a crossfade begins on: a pattern of its own.
+void FillBefore(TestCanvas& canvas)
+{
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x)
+            canvas.bits[static_cast<size_t>(y) * canvas.width + x] =
+                (static_cast<uint32_t>((x * 5) & 255) << 16) | (static_cast<uint32_t>((y * 3) & 255) << 8) | 200u;
+}
+
+int MostChannelApart(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)));
+    return most;
+}
+
+}  // namespace
+
+// The crossfade blends the whole screen, linear in time: at half its
+// duration every pixel is the average of what the screen showed and the
+// slide's frame, within one; its last tick shows the frame exactly.
+TEST(Crossfade, HalfWayIsTheAverageAndTheEndIsTheFrame)
+{
+    constexpr int W = 160, H = 60, OX = 9, OY = 5, PW = 97, PH = 17;
+    constexpr int32_t DURATION = 400;
+    TestCanvas canvas(W, H, BACKGROUND);
+    FillBefore(canvas);
+    GdiFlush();
+    const std::vector<uint32_t> before(canvas.bits, canvas.bits + W * H);
+    const std::vector<uint32_t> frame = SlideFrame(W, H, OX, OY, PW, PH);
+    HBRUSH brush = CreateSolidBrush(BACKGROUND);
+    HGLOBAL picture = CodedPicture(PW, PH);
+    STATUS status{};
+    InitImageStatus(&status, picture, EFFECT_CROSSFADE, EFFECT_NCLEAR, 40, 0, brush);
+    status.x = OX;
+    status.y = OY;
+    status.transitionMs = DURATION;
+    // Setup, then the appear's first tick, which begins its time.
+    status.tickTime = 1000;
+    HandleOnceCell(nullptr, canvas.dc, &status);
+    ASSERT_EQ(status.phase, PHASE_APPEAR);
+    HandleOnceCell(nullptr, canvas.dc, &status);
+    status.tickTime = 1000 + DURATION / 2;
+    HandleOnceCell(nullptr, canvas.dc, &status);
+    ASSERT_EQ(status.phase, PHASE_APPEAR);
+    GdiFlush();
+    int worst = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const uint32_t a = before[i], b = frame[i];
+        uint32_t mean = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            mean |= ((((a >> shift) & 255) + ((b >> shift) & 255)) / 2) << shift;
+        worst = std::max(worst, MostChannelApart(canvas.bits[i], mean));
+    }
+    EXPECT_LE(worst, 1) << "half way, a pixel is not the average of the two frames";
+    status.tickTime = 1000 + DURATION;
+    HandleOnceCell(nullptr, canvas.dc, &status);
+    EXPECT_EQ(status.phase, PHASE_WAIT) << "the appear ends when its time is up";
+    GdiFlush();
+    size_t differ = 0;
+    for (size_t i = 0; i < frame.size(); ++i)
+        differ += (canvas.bits[i] & 0xFFFFFF) != frame[i];
+    EXPECT_EQ(differ, 0u) << "pixels other than the slide's frame at the end";
+    DestroyStatus(&status);
+    MovableFree(picture);
+    DeleteObject(brush);
+}
+
+// At three sizes, in ticks of the cell timer: the crossfade's appear ends
+// on the slide's frame and its leave on the background, each within its
+// duration and a tick; untimed, it dissolves to the same frame.
+TEST(Crossfade, EndsWithinItsDurationAtEverySize)
+{
+    const struct {
+        int W, H, ox, oy, w, h;
+    } sizes[] = {{160, 60, 9, 5, 97, 17}, {1920, 1080, 240, 0, 1440, 1080}, {3840, 2160, 0, 0, 3840, 2160}};
+    constexpr int32_t DURATION = 1500;
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s.W << "x" << s.H);
+        TestCanvas canvas(s.W, s.H, BACKGROUND);
+        FillBefore(canvas);
+        Slide slide(canvas, s.ox, s.oy, s.w, s.h);
+        const RUN run = slide.Run(EFFECT_CROSSFADE, EFFECT_CROSSFADE, DURATION, 1000);
+        ASSERT_TRUE(run.completed);
+        const int bound = static_cast<int>(DURATION / TICK_MS) + 2;
+        EXPECT_LE(run.appearTicks, bound);
+        EXPECT_LE(run.disappearTicks, bound);
+        EXPECT_TRUE(run.afterAppear == SlideFrame(s.W, s.H, s.ox, s.oy, s.w, s.h)) << "the appear ends elsewhere";
+        std::memcpy(canvas.bits, run.afterDisappear.data(), run.afterDisappear.size() * sizeof(uint32_t));
+        EXPECT_TRUE(ShowsBackground(canvas, 0, 0, s.W, s.H)) << "the leave ends elsewhere";
+    }
+    TestCanvas canvas(160, 60, BACKGROUND);
+    FillBefore(canvas);
+    Slide slide(canvas, 9, 5, 97, 17);
+    const RUN untimed = slide.Run(EFFECT_CROSSFADE, EFFECT_NCLEAR, 0, 20000);
+    ASSERT_TRUE(untimed.completed);
+    EXPECT_TRUE(untimed.afterAppear == SlideFrame(160, 60, 9, 5, 97, 17)) << "the untimed dissolve ends elsewhere";
+}

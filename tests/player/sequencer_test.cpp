@@ -329,7 +329,7 @@ TEST_F(Sequencer, PicturesAtExtremeOffsetsStayOffTheScreen)
 
 TEST_F(Sequencer, EffectNumbersOutsideTheTableDoNothing)
 {
-    AddPicture(Picture(20, 20, RGB(255, 0, 0)), 12, EFFECT_NONE, 1);
+    AddPicture(Picture(20, 20, RGB(255, 0, 0)), EFFECT_COUNT, EFFECT_NONE, 1);
     AddPicture(Picture(20, 20, RGB(255, 0, 0)), EFFECT_NONE, -1, 1);
     Start();
     for (int i = 0; i < 6; ++i)

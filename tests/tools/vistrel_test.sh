@@ -378,9 +378,15 @@ expect_exit 0 "folder build" tool build photos -o folder.scr --player player.scr
 expect_exit 0 "folder info" tool info folder.scr
 [ "$(grep -c ' IMAG ' out)" = 5 ] || fail "the folder's five pictures are not all in the show"
 grep -q 'title="photos"' out || fail "the title is not the folder's name"
-grep -q 'picture=800x600x24 in=Random Effect out=Random Effect .*hold=3' out || fail "folder defaults: $(grep IMAG out | head -1)"
+grep -q 'picture=800x600x24 in=Crossfade out=No Clear .*hold=3' out || fail "folder defaults: $(grep IMAG out | head -1)"
+grep -q 'monitors=each' out || fail "a folder show plays on every monitor: $(grep HEAD out)"
 grep -q 'picture=800x600x24 .* fit=keep' out || fail "--screen sizes pictures for that screen: $(grep IMAG out | head -1)"
 grep -q 'transition=1.5 ' out || fail "folder pictures do not take 1.5 s to come and go: $(grep IMAG out | head -1)"
+expect_exit 0 "folder build, classic effects" tool build photos -o classic.scr --player player.scr --effects classic \
+    --monitors same
+expect_exit 0 "its info" tool info classic.scr
+grep -q 'in=Random Effect out=Random Effect ' out || fail "--effects classic: $(grep IMAG out | head -1)"
+grep -q 'monitors=same' out || fail "--monitors same: $(grep HEAD out)"
 expect_exit 0 "folder build with its effects' own pace" tool build photos -o paced.scr --player player.scr --transition 0
 expect_exit 0 "its info" tool info paced.scr
 grep -q 'transition=0 ' out || fail "--transition 0 does not keep the effects' pace: $(grep IMAG out | head -1)"
@@ -447,14 +453,20 @@ printf '\xff\xd8 not a picture' >captioned/zz-broken.jpg
 expect_exit 0 "captioned by name" tool build captioned -o named.scr --player player.scr --captions name
 grep -q '1 of 3 pictures could not be read' err || fail "captions count as pictures left out: $(cat err)"
 expect_exit 0 "its info" tool info named.scr
-[ "$(grep -Ec ' (IMAG|TEXT) ' out)" = 6 ] || fail "not a picture, caption and card for each picture read: $(cat out)"
-grep -q 'out=No Clear .*hold=0 ' out || fail "a captioned picture does not stay for its caption: $(grep IMAG out | head -1)"
-grep -q 'TEXT .*mode=line-across .*text="Beach Day"' out || fail "no caption of the file's name: $(grep TEXT out)"
-grep -q 'picture=1x1x24 in=Random Effect out=No Clear .* fit=fill' out || fail "no card that fills the screen: $(cat out)"
+[ "$(grep -Ec ' IMAG ' out)" = 2 ] && [ "$(grep -Ec ' TEXT ' out)" = 0 ] ||
+    fail "not one captioned picture block for each picture read: $(cat out)"
+grep -q 'IMAG .*caption=Beach Day' out || fail "no caption of the file's name: $(grep IMAG out)"
 expect_exit 0 "captioned by date" tool build captioned -o dated.scr --player player.scr --captions date
 expect_exit 0 "its info" tool info dated.scr
-grep -q 'text="2021-03-04"' out || fail "no date from the file's time: $(grep TEXT out)"
-grep -q 'text="2019-07-14"' out || fail "no date from EXIF: $(grep TEXT out)"
+grep -q 'caption=2021-03-04' out || fail "no date from the file's time: $(grep IMAG out)"
+grep -q 'caption=2019-07-14' out || fail "no date from EXIF: $(grep IMAG out)"
+# Captions travel with their pictures, which the player may shuffle.
+expect_exit 0 "captioned and shuffled" tool build captioned -o shuffled.scr --player player.scr --captions name --shuffle
+expect_exit 0 "its extract" tool extract shuffled.scr -o shuffled
+grep -q 'caption = "Beach Day"' shuffled/show.toml || fail "the caption is not extracted: $(cat shuffled/show.toml)"
+expect_exit 0 "rebuilt" tool build shuffled/show.toml -o reshuffled.scr --player player.scr
+cmp -s <(tail -c +$(($(stat -c %s player.scr) + 1)) shuffled.scr) <(tail -c +$(($(stat -c %s player.scr) + 1)) reshuffled.scr) ||
+    fail "the extracted show with captions does not rebuild byte for byte"
 
 # Bad command lines: exit 2, and what was wrong.
 usage_error() {  # usage_error WHAT EXPECTED-MESSAGE ARGS...
@@ -471,7 +483,8 @@ usage_error "a seed after --shuffle" '--shuffle takes no seed: the player shuffl
 usage_error "screen of no size" '--screen takes WIDTHxHEIGHT' build photos -o x.scr --player player.scr --screen 0x600
 usage_error "transition that is no number" '--transition takes seconds from 0 to 600, not "soon"' build photos -o x.scr --player player.scr --transition soon
 usage_error "captions of no kind" '--captions takes name or date, not "when"' build photos -o x.scr --player player.scr --captions when
-usage_error "captions with the player's shuffle" '--shuffle and --captions do not go together' build photos -o x.scr --player player.scr --captions name --shuffle
+usage_error "effects of no kind" '--effects takes crossfade or classic, not "fast"' build photos -o x.scr --player player.scr --effects fast
+usage_error "monitors of no kind" '--monitors takes each, same or primary, not "all"' build photos -o x.scr --player player.scr --monitors all
 usage_error "folder option with a manifest" '--hold is for a folder' build in/show.toml -o x.scr --player player.scr --hold 3
 usage_error "a picture to build" 'in/b.png is neither a folder nor a manifest (.toml)' build in/b.png -o x.scr --player player.scr
 usage_error "value missing" '-o needs a value' build photos -o

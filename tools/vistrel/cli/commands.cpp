@@ -39,9 +39,6 @@ std::string BuildRequestProblem(const REQUEST& r, bool* isFolder)
     *isFolder = fs::is_directory(fs::u8path(input), ignored);
     if (!*isFolder && strcasecmp(fs::u8path(input).extension().string().c_str(), ".toml") != 0)
         return input + " is neither a folder nor a manifest (.toml)";
-    // The player shuffles runs of pictures, and a caption ends each run.
-    if (r.folder.playerShuffles && r.folder.captions != Caption::None)
-        return "--shuffle and --captions do not go together; --order SEED shuffles captioned pictures";
     if (!*isFolder && !r.folderOption.empty())
         return r.folderOption + " is for a folder; a manifest says it in its blocks";
     return "";
@@ -66,8 +63,7 @@ void WarnLeftOut(const SHOWPLAN& plan, const std::vector<std::string>& left)
 {
     for (const std::string& warning : left)
         std::cerr << Message(PLACE{}, Severity::Warning, "left out " + warning) << "\n";
-    const auto pictures =
-        std::count_if(plan.blocks.begin(), plan.blocks.end(), [](const BLOCKPLAN& block) { return block.skipWith < 0; });
+    const size_t pictures = plan.blocks.size();
     if (!left.empty())
         std::cerr << Message(PLACE{}, Severity::Warning,
                              std::to_string(left.size()) + " of " + std::to_string(pictures) +

@@ -137,6 +137,17 @@ std::string Captions(const std::string& value, const std::string*, REQUEST* r)
     return "";
 }
 
+std::string EffectsOf(const std::string& value, const std::string*, REQUEST* r)
+{
+    if (value == "crossfade")
+        r->folder.effects = Effects::Crossfade;
+    else if (value == "classic")
+        r->folder.effects = Effects::Classic;
+    else
+        return "--effects takes crossfade or classic, not \"" + value + "\"";
+    return "";
+}
+
 std::string Monitors(const std::string& value, const std::string*, REQUEST* r)
 {
     if (value == "each")
@@ -168,8 +179,12 @@ const OPTION buildOptions[] = {
      "how long a picture takes to come and to go (default 1.5; 0: the\neffects' own pace, slow on large screens)",
      Transition},
     {"--captions", "name|date", OPTIONS_FOLDER,
-     "a line at the bottom of each picture: its file's name, or the date\nit was taken (its EXIF date, else its file's)",
+     "a caption over the bottom of each picture: its file's name, or the\ndate it was taken (its EXIF date, else its "
+     "file's)",
      Captions},
+    {"--effects", "crossfade|classic", OPTIONS_FOLDER,
+     "each picture fades into the next (the default), or comes and goes by\nthe twelve classic effects picked at random",
+     EffectsOf},
     {"--monitors", "each|same|primary", OPTIONS_FOLDER,
      "what the other monitors show: each its own pictures (the default),\nthe same picture as the main one, or the "
      "show's background",
@@ -214,7 +229,7 @@ const std::vector<COMMAND>& Commands()
         {"build", "SHOW.toml|DIR -o OUT.scr [options]", "a saver from a manifest (docs/manifest.md) or a folder of pictures",
          buildOptions, Count(buildOptions),
          "From a folder: every picture in name order (hidden files left out), fitted by the player\n"
-         "to the screen it plays on, with effects picked at random, the title from the folder's name.\n",
+         "to the screen it plays on, each fading into the next, the title from the folder's name.\n",
          RunBuildCommand},
         {"info", "FILE.scr [--json]", "the blocks of a show, and whether the player plays each", infoOptions,
          Count(infoOptions), "", RunInfoCommand},

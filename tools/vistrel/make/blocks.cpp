@@ -52,30 +52,21 @@ std::string DateTaken(const std::string& picture)
     return text;
 }
 
-// A picture's caption in the show's code page: its file's name without the
-// extension, or the date it was taken.
+// A picture's caption in the show's code page: as the plan gives it, or
+// made from the picture's file: its name without the extension, or the date
+// it was taken.
 std::string CaptionText(const BLOCKPLAN& block)
 {
-    if (block.caption == Caption::Name)
-        return ShowTextLossy(fs::u8path(block.captionOf).stem().u8string());
-    return DateTaken(block.captionOf);
-}
-
-void WriteCard(SHOWWRITER* writer, const BLOCKPLAN& block)
-{
-    // One pixel of the background, filling whatever screen it plays on.
-    SCRIMAG header = block.imag;
-    header.flags = (header.flags & ~(IMAG_JPEG | IMAG_FIT)) | IMAG_FILL;
-    const COLORREF colour = block.picture.background;
-    ShowWriteImage(writer, header, ShowPaintDib(1, 1, nullptr, 24, [colour](int, int) { return colour; }), false);
+    switch (block.caption) {
+    case Caption::Name: return ShowTextLossy(fs::u8path(block.picture.path).stem().u8string());
+    case Caption::Date: return DateTaken(block.picture.path);
+    case Caption::None: break;
+    }
+    return block.captionText;
 }
 
 void WritePicture(SHOWWRITER* writer, const BLOCKPLAN& block)
 {
-    if (block.card) {
-        WriteCard(writer, block);
-        return;
-    }
     const PICTUREPAYLOAD picture = ImportPictureBlock(block.picture, [](const ShowBytes& dib) {
         ShowBytes stream;
         return Deflate(dib, &stream) ? stream.size() : dib.size();
@@ -90,13 +81,16 @@ void WritePicture(SHOWWRITER* writer, const BLOCKPLAN& block)
         Check(PictureProblem(picture.bytes.data(), picture.bytes.size()), block.picture.path);
         header.flags &= ~IMAG_JPEG;
     }
+    std::string caption = CaptionText(block);
+    if (caption.size() > CAPTION_MAX_BYTES)
+        caption.resize(CAPTION_MAX_BYTES);
     // A JPEG stream is stored as it is.
-    ShowWriteImage(writer, header, picture.bytes, block.compress && !picture.jpeg);
+    ShowWriteImage(writer, header, picture.bytes, block.compress && !picture.jpeg, caption);
 }
 
 void WriteText(SHOWWRITER* writer, const BLOCKPLAN& block)
 {
-    ShowWriteText(writer, block.text, block.caption == Caption::None ? block.content : CaptionText(block));
+    ShowWriteText(writer, block.text, block.content);
 }
 
 void WriteSound(SHOWWRITER* writer, const BLOCKPLAN& block)

@@ -184,21 +184,15 @@ SHOWWRITER HeadBlock(const SHOWPLAN& plan)
     return head;
 }
 
-// The reasons of the blocks that were left out, of those with a picture of
-// their own (a caption and a card go with their picture); every picture
-// left out is an error.
+// The reasons of the blocks that were left out; every picture left out is
+// an error.
 std::vector<std::string> LeftOut(const SHOWPLAN& plan, const BlockMakers& makers, const std::string& output)
 {
     std::vector<std::string> left;
-    size_t own = 0;
-    for (size_t index = 0; index < plan.blocks.size(); ++index) {
-        if (plan.blocks[index].skipWith >= 0)
-            continue;
-        ++own;
+    for (size_t index = 0; index < plan.blocks.size(); ++index)
         if (!makers.Skipped(index).empty())
             left.push_back(makers.Skipped(index));
-    }
-    if (own > 0 && left.size() == own)
+    if (!plan.blocks.empty() && left.size() == plan.blocks.size())
         throw ToolError(PLACE{output}, "not one picture could be read; the first: " + left.front());
     return left;
 }
@@ -233,9 +227,7 @@ std::vector<std::string> BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& opt
             ShowBytes bytes;
             if (!makers.Take(index, &bytes))
                 break;
-            // A caption and a card go with their picture.
-            const int with = plan.blocks[index].skipWith;
-            if (!makers.Skipped(index).empty() || (with >= 0 && !makers.Skipped(static_cast<size_t>(with)).empty()))
+            if (!makers.Skipped(index).empty())
                 continue;
             showBytes += bytes.size();
             if (showBytes + ENDB_HEADER_SIZE > SHOW_MAX_BYTES) {

@@ -25,42 +25,6 @@ bool IsPictureName(const fs::path& path)
     return false;
 }
 
-// The caption of the picture block at `picture`: one line across the
-// bottom of the screen in the show's background, erased when it ends.
-BLOCKPLAN CaptionBlock(const BLOCKPLAN& picture, const FOLDEROPTIONS& options, int index)
-{
-    BLOCKPLAN caption = DefaultBlock(TAG_TEXT);
-    caption.place = picture.place;
-    caption.caption = options.captions;
-    caption.captionOf = picture.picture.path;
-    caption.skipWith = index;
-    caption.skippable = true;
-    SCRTEXT& t = caption.text;
-    t.mode = TEXT_LINE_ACROSS;
-    t.alignment = ALIGN_CENTRE;
-    t.position = POSITION_BOTTOM_LEFT;
-    t.margin = 8;
-    t.fontHeight = -28;
-    t.flags = TEXT_TRANSPARENT | TEXT_ERASE;
-    // A still text shows for its display time, at least two seconds.
-    t.displayTime = std::max(2, options.hold);
-    return caption;
-}
-
-// A card of the background that fills the screen: the picture's leaving,
-// by an effect that brings the card in and then stays.
-BLOCKPLAN CardBlock(const BLOCKPLAN& picture, int index)
-{
-    BLOCKPLAN card = picture;
-    card.card = true;
-    card.skippable = true;
-    card.skipWith = index;
-    card.imag.effectIn = EFFECT_RANDOM;
-    card.imag.effectOut = EFFECT_NCLEAR;
-    card.imag.holdTime = 0;
-    return card;
-}
-
 }  // namespace
 
 SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
@@ -109,19 +73,14 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
         block.picture.width = options.width;
         block.picture.height = options.height;
         block.skippable = !options.strict;
-        if (options.captions == Caption::None) {
-            plan.blocks.push_back(block);
-            continue;
+        block.caption = options.captions;
+        // Each picture fades into the next, the one before staying until it
+        // has gone; else the player picks the classic effects.
+        if (options.effects == Effects::Crossfade) {
+            block.imag.effectIn = EFFECT_CROSSFADE;
+            block.imag.effectOut = EFFECT_NCLEAR;
         }
-        // Captioned: the picture stays when it has come, its caption shows
-        // at the bottom of the screen for the hold, and a card of the
-        // background then takes it away with an effect of its own.
-        const int picture = static_cast<int>(plan.blocks.size());
-        block.imag.effectOut = EFFECT_NCLEAR;
-        block.imag.holdTime = 0;
         plan.blocks.push_back(block);
-        plan.blocks.push_back(CaptionBlock(block, options, picture));
-        plan.blocks.push_back(CardBlock(block, picture));
     }
     return plan;
 }

@@ -1,7 +1,8 @@
 // A show from a folder of pictures, with sensible defaults: every picture
 // in name order (or shuffled with a seed, or by the player every time it
-// starts over), each fitted by the player to its screen, the player
-// picking the effects at random, the title from the folder's name.
+// starts over), each fitted by the player to its screen, each fading into
+// the next (or by the classic effects the player picks at random), the
+// title from the folder's name.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ struct FOLDEROPTIONS {
     int32_t transitionMs = DEFAULT_TRANSITION_MS;   // 0: the effects' own pace
     bool strict = false;   // a picture that cannot be read is an error, not left out
     Caption captions = Caption::None;
+    Effects effects = Effects::Crossfade;
     // What the monitors beside the primary one play (HEAD_MONITORS bits):
     // by default each its own pictures.
     uint32_t monitors = HEAD_MONITORS_EACH;

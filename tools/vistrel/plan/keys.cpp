@@ -23,10 +23,12 @@ constexpr KEYNAME POSITIONS[] = {
     {"center", 0},
 };
 constexpr KEYNAME EFFECTS[] = {
-    {EFFECT_NAMES[0], 0}, {EFFECT_NAMES[1], 1}, {EFFECT_NAMES[2], 2},  {EFFECT_NAMES[3], 3},
-    {EFFECT_NAMES[4], 4}, {EFFECT_NAMES[5], 5}, {EFFECT_NAMES[6], 6},  {EFFECT_NAMES[7], 7},
+    {EFFECT_NAMES[0], 0}, {EFFECT_NAMES[1], 1}, {EFFECT_NAMES[2], 2},   {EFFECT_NAMES[3], 3},
+    {EFFECT_NAMES[4], 4}, {EFFECT_NAMES[5], 5}, {EFFECT_NAMES[6], 6},   {EFFECT_NAMES[7], 7},
     {EFFECT_NAMES[8], 8}, {EFFECT_NAMES[9], 9}, {EFFECT_NAMES[10], 10}, {EFFECT_NAMES[11], 11},
+    {EFFECT_NAMES[12], 12},
 };
+static_assert(sizeof EFFECTS / sizeof EFFECTS[0] == EFFECT_COUNT, "every effect has its name");
 constexpr KEYNAME MODES[] = {
     {"line", TEXT_LINE}, {"line-across", TEXT_LINE_ACROSS}, {"scroll", TEXT_SCROLL},
     {"scroll-across", TEXT_SCROLL_ACROSS}, {"box", TEXT_BOX}, {"column", TEXT_COLUMN},
@@ -136,6 +138,7 @@ const MANIFESTKEY showKeys[] = {
 const MANIFESTKEY pictureKeys[] = {
     Content("type"),
     Content("file"),
+    Content("caption"),
     FIT_OPTION,
     SCREEN_OPTION,
     BITS_OPTION,
@@ -143,8 +146,8 @@ const MANIFESTKEY pictureKeys[] = {
     QUALITY_OPTION,
     COMPRESS_OPTION,
     Seconds("transition", offsetof(SCRIMAG, transitionMs), IMAG_TIMED, MAX_TRANSITION_MS),
-    Named("effect_in", "effect", offsetof(SCRIMAG, effectIn), 0, MAXEFFECT - 1, EFFECTS, true),
-    Named("effect_out", "effect", offsetof(SCRIMAG, effectOut), 0, MAXEFFECT - 1, EFFECTS, true),
+    Named("effect_in", "effect", offsetof(SCRIMAG, effectIn), 0, EFFECT_COUNT - 1, EFFECTS, true),
+    Named("effect_out", "effect", offsetof(SCRIMAG, effectOut), 0, EFFECT_COUNT - 1, EFFECTS, true),
     Integer("speed", offsetof(SCRIMAG, speed), 0, 80),
     Integer("hold", offsetof(SCRIMAG, holdTime), 0, I32_MAX),
     Integer("display", offsetof(SCRIMAG, displayTime), 0, I32_MAX),

@@ -465,6 +465,11 @@ public:
     void PictureContent(const toml::table& t, BLOCKPLAN* block, const PICTURESOURCE& pictureDefaults) const
     {
         block->picture = Picture(Needed(t, "file", "a picture needs a file"), t, BlockKeys(TAG_IMAG), pictureDefaults);
+        if (const toml::node* n = t.get("caption")) {
+            block->captionText = ShowString(*n);
+            if (block->captionText.size() > CAPTION_MAX_BYTES)
+                Fail(*n, "a caption of more than " + std::to_string(CAPTION_MAX_BYTES) + " characters");
+        }
     }
 
     void TextContent(const toml::table& t, BLOCKPLAN* block, const PICTURESOURCE&) const

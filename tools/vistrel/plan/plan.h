@@ -14,6 +14,10 @@
 // the date it was taken (its EXIF date, else its file's time).
 enum class Caption { None, Name, Date };
 
+// How a folder show's pictures come and go: each fading into the next, or
+// by the twelve classic effects picked at random.
+enum class Effects { Crossfade, Classic };
+
 // How a picture is sized for the target screen.
 enum class Fit { Keep, Fit, Fill };
 // How a picture block stores its picture: as a JPEG stream or a packed DIB;
@@ -84,16 +88,11 @@ struct BLOCKPLAN {
     std::string gif;                           // ANIM from an animated GIF
     int32_t animWidth = 0, animHeight = 0;
     uint32_t loopCount = 0;
-    // TEXT: the caption of a picture, made from its file when the block is
-    // built (its name, or the date it was taken).
+    // IMAG: the caption drawn over the picture, in the show's code page, or
+    // made from the picture's file when the block is built (its name, or
+    // the date it was taken).
+    std::string captionText;
     Caption caption = Caption::None;
-    std::string captionOf;
-    // IMAG: a card of the picture's background colour, filling the screen,
-    // that a captioned picture leaves by.
-    bool card = false;
-    // Left out with the block at this index when that one cannot be read
-    // (a picture's caption and card); -1 for none.
-    int skipWith = -1;
 
     // The header record of the block's own type.
     void* Header()

@@ -194,6 +194,11 @@ void Picture(Extractor& x, const BLOCKSET* set, const BLOCK& b, const std::strin
     const Fit fit = (b.imag.flags & IMAG_FILL) ? Fit::Fill : (b.imag.flags & IMAG_FIT) ? Fit::Fit : Fit::Keep;
     m << "\nfit = " << TomlString(KeyName(*FindKey(BlockKeys(TAG_IMAG), "fit"), static_cast<int32_t>(fit)))
       << "\ncompress = " << Flag(b.imag.flags & BLOCK_COMPRESSED) << "\n";
+    if (b.caption) {
+        GlobalLockGuard<const char> caption(b.caption);
+        if (caption)
+            m << "caption = " << TomlString(Utf8FromShowText(std::string(caption.get(), b.imag.captionBytes))) << "\n";
+    }
     WriteKeys(m, BlockKeys(TAG_IMAG), &b.imag);
 }
 

@@ -41,7 +41,7 @@ FACT Number(const std::string& name, int64_t value) { return FACT{name, std::to_
 // it but for the quotes.
 FACT Key(uint32_t tag, const char* key, const void* header, const char* name = nullptr)
 {
-    const KEYTABLE table = BlockKeys(tag);
+    const KEYTABLE table = tag == TAG_HEAD ? ShowKeys() : BlockKeys(tag);
     for (size_t i = 0; i < table.count; ++i)
         if (std::strcmp(table.rows[i].key, key) == 0) {
             const MANIFESTKEY& row = table.rows[i];
@@ -62,11 +62,14 @@ std::string PictureText(HGLOBAL dib)
     return std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(bits);
 }
 
-std::string PayloadText(const BLOCK& b)
+// A text the block holds (its payload, its caption), as UTF-8.
+std::string HeldText(HGLOBAL text)
 {
-    GlobalLockGuard<const char> p(b.payload);
-    return p ? Utf8FromShowText(std::string(p.get(), strnlen(p.get(), GlobalSize(b.payload)))) : "";
+    GlobalLockGuard<const char> p(text);
+    return p ? Utf8FromShowText(std::string(p.get(), strnlen(p.get(), GlobalSize(text)))) : "";
 }
+
+std::string PayloadText(const BLOCK& b) { return HeldText(b.payload); }
 
 FACTS Facts(const BLOCK& b)
 {
@@ -75,9 +78,10 @@ FACTS Facts(const BLOCK& b)
         return {{"title", Field(b.head.title)},
                 {"background", HexColour(b.head.backgroundColour)},
                 {"preview", b.head.hasPreview ? PictureText(b.payload) : "none"},
-                {"shuffle", (b.head.flags & HEAD_SHUFFLE) ? "true" : "false"}};
-    case TAG_IMAG:
-        return {{"picture", PictureText(b.payload) + ((b.imag.flags & IMAG_JPEG) ? " jpeg" : "")},
+                {"shuffle", (b.head.flags & HEAD_SHUFFLE) ? "true" : "false"},
+                Key(TAG_HEAD, "monitors", &b.head)};
+    case TAG_IMAG: {
+        FACTS facts{{"picture", PictureText(b.payload) + ((b.imag.flags & IMAG_JPEG) ? " jpeg" : "")},
                 Key(TAG_IMAG, "effect_in", &b.imag, "in"),
                 Key(TAG_IMAG, "effect_out", &b.imag, "out"),
                 Key(TAG_IMAG, "transition", &b.imag),
@@ -87,6 +91,10 @@ FACTS Facts(const BLOCK& b)
                 Key(TAG_IMAG, "position", &b.imag),
                 {"remap", (b.imag.flags & IMAG_REMAP) ? "yes" : "no"},
                 {"fit", (b.imag.flags & IMAG_FILL) ? "fill" : (b.imag.flags & IMAG_FIT) ? "fit" : "keep"}};
+        if (b.caption)
+            facts.push_back({"caption", HeldText(b.caption)});
+        return facts;
+    }
     case TAG_TEXT:
         return {Key(TAG_TEXT, "mode", &b.text), Key(TAG_TEXT, "font", &b.text), Key(TAG_TEXT, "height", &b.text),
                 Key(TAG_TEXT, "colour", &b.text), {"text", PayloadText(b)}};

@@ -1,0 +1,17 @@
+// A picture's caption, drawn over the picture as the slide shows it: one
+// line at the bottom of the picture, white with a black outline so that it
+// reads on light and dark photographs alike, in a font sized to the screen
+// (not to the picture), cut short with an ellipsis when it is wider than
+// the picture. It is part of the slide's picture, so it comes and goes
+// with it, whatever the effect.
+#pragma once
+
+#include "platform/kernel.h"
+
+// The height in pixels of a caption's letters on a screen of that height.
+int CaptionHeight(int screenHeight);
+
+// The picture (a packed DIB) with `text` (in the show's code page) drawn
+// over it, as a new packed DIB; none when it cannot be made (the picture is
+// then shown without).
+HGLOBAL DrawCaption(HGLOBAL picture, const char* text, int screenHeight);

@@ -1,0 +1,43 @@
+#include "imaging/blend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 255); }
+
+// The weight's share of each channel, rounded to the nearest: none at 0,
+// all at 256, the average within one half way, whatever the channels.
+TEST(BlendPixels, EachChannelTakesTheWeightsShare)
+{
+    const uint32_t from[] = {0x00000000, 0x00FFFFFF, 0x00123456, 0x00FF00FF, 0x0000FF00, 0x00808080};
+    const uint32_t to[] = {0x00FFFFFF, 0x00000000, 0x00ABCDEF, 0x0000FF00, 0x00FF00FF, 0x00818181};
+    constexpr size_t N = sizeof from / sizeof from[0];
+    const struct {
+        const char* name;
+        uint32_t weight;
+        int tolerance;
+    } cases[] = {{"none", 0, 0}, {"a quarter", 64, 1}, {"half way", 128, 1}, {"nearly all", 255, 1}, {"all", 256, 0}};
+    for (const auto& c : cases) {
+        uint32_t out[N];
+        BlendPixels(from, to, out, N, c.weight);
+        for (size_t i = 0; i < N; ++i)
+            for (int shift = 0; shift < 24; shift += 8) {
+                const double want = (Channel(from[i], shift) * (256.0 - c.weight) + Channel(to[i], shift) * c.weight) / 256;
+                EXPECT_LE(std::abs(Channel(out[i], shift) - want), c.tolerance + 0.5)
+                    << c.name << ", pixel " << i << ", shift " << shift;
+            }
+    }
+    // In place, over the source.
+    uint32_t same[N];
+    for (size_t i = 0; i < N; ++i)
+        same[i] = from[i];
+    BlendPixels(same, to, same, N, 256);
+    for (size_t i = 0; i < N; ++i)
+        EXPECT_EQ(same[i], to[i]);
+}
+
+}  // namespace
