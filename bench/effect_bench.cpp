@@ -205,7 +205,7 @@ int main(int argc, char** argv)
                                   reinterpret_cast<BITMAPINFO*>(dib.get()), DIB_RGB_COLORS);
             });
         }
-        for (int number = 0; number < MAXEFFECT; ++number) {
+        for (int number = 0; number < EFFECT_COUNT; ++number) {
             if (number == EFFECT_RANDOM)
                 continue;
             const TimedRun run = RunTimed(target.dc, picture, brush, number, TRANSITION_MS, SPEED);

@@ -94,6 +94,9 @@ bool MakeFrames(STATUS* status, bool leaving)
         BitBlt(fade->to->dc.get(), status->x - area.left, status->y - area.top, status->width, status->height,
                picture.get(), 0, 0, SRCCOPY);
     }
+    // The blend's own frame starts as the screen: its pages are touched
+    // now, not on the first tick that blends.
+    BitBlt(fade->out->dc.get(), 0, 0, w, h, fade->from->dc.get(), 0, 0, SRCCOPY);
     GdiFlush();
     fade->changing = Changing(*fade->from, *fade->to);
     return true;
