@@ -23,10 +23,17 @@ struct TIMEDCANVAS {
     std::vector<BANDPIECE> drawn;     // the map's pieces in the canvas now, in PieceOrder
     std::vector<RECT> changed;        // what the last render changed, in the canvas
     int32_t frameX = 0, frameY = 0;   // picture (0, 0) in the canvas, during a tick
+    // Prepared for the coming phase, or composing the running one; the
+    // canvas holds what the screen shows in the area.
+    bool ready = false;
+    bool holdsScreen = false;
 
     HDC CanvasDc() const { return canvas ? canvas->dc.get() : nullptr; }
-    // The pixels of the picture, for the effects that write them.
-    const SURFACE* Pixels() const { return picture && picture->bits ? &*picture : nullptr; }
+    // The pixels of the picture, for the phase that writes them.
+    const SURFACE* Pixels() const
+    {
+        return pacing == PACE_PIXELS && ready && picture && picture->bits ? &*picture : nullptr;
+    }
 };
 
 namespace {
@@ -86,49 +93,72 @@ void RenderBands(STATUS* status, TIMEDCANVAS* c)
 
 }  // namespace
 
-bool BeginCanvas(STATUS* status, int16_t pacing)
+bool PrepareCanvas(STATUS* status, int16_t pacing)
 {
-    EndCanvas(status);
     // Palette displays draw through the realised palette: on the screen.
-    if (devicebits <= 8 || status->width <= 0 || status->height <= 0)
+    if (devicebits <= 8 || status->width <= 0 || status->height <= 0 || pacing == PACE_DIRECT) {
+        EndCanvas(status);
         return false;
+    }
     // What the DC can show: the window's client area, or a memory DC's bitmap.
     RECT client{};
-    if (GetClipBox(status->dc, &client) == ERROR)
+    if (GetClipBox(status->dc, &client) == ERROR) {
+        EndCanvas(status);
         return false;
+    }
     // The effects reach a little past the picture: fills two lines beyond,
     // Plummet's last strip up to 16 columns, Tile's squares 8.
     RECT area{status->x - 2, status->y - 2, status->x + status->width + 18, status->y + status->height + 10};
-    if (!IntersectRect(&area, &area, &client))
+    if (!IntersectRect(&area, &area, &client)) {
+        EndCanvas(status);
         return false;
-    auto* c = static_cast<TIMEDCANVAS*>(HeapAllocZeroed(sizeof(TIMEDCANVAS)));
-    if (c == nullptr)
-        return false;
-    new (c) TIMEDCANVAS();
+    }
+    TIMEDCANVAS* c = status->canvas;
+    // The surfaces of the phase before serve this one when they cover the
+    // same area.
+    if (c && !EqualRect(&c->area, &area)) {
+        EndCanvas(status);
+        c = nullptr;
+    }
+    if (c == nullptr) {
+        c = static_cast<TIMEDCANVAS*>(HeapAllocZeroed(sizeof(TIMEDCANVAS)));
+        if (c == nullptr)
+            return false;
+        new (c) TIMEDCANVAS();
+        c->area = area;
+        status->canvas = c;
+    }
+    delete c->bands;
+    c->bands = nullptr;
+    c->drawn.clear();
+    c->changed.clear();
     c->pacing = pacing;
-    c->area = area;
-    status->canvas = c;
     const int w = area.right - area.left, h = area.bottom - area.top;
-    bool made = c->canvas.emplace(status->dc, w, h).Made();
-    if (made) {
+    bool made = c->canvas || c->canvas.emplace(status->dc, w, h).Made();
+    if (made && !c->holdsScreen) {
         BitBlt(c->CanvasDc(), 0, 0, w, h, status->dc, area.left, area.top, SRCCOPY);
         GdiFlush();
+        c->holdsScreen = true;
     }
     if (made && (pacing == PACE_BANDS_ACROSS || pacing == PACE_BANDS_DOWN)) {
-        made = c->snapshot.emplace(status->dc, w, h).Made();
+        made = c->snapshot || c->snapshot.emplace(status->dc, w, h).Made();
         if (made) {
             BitBlt(c->snapshot->dc.get(), 0, 0, w, h, c->CanvasDc(), 0, 0, SRCCOPY);
-            // The map covers the canvas, in picture coordinates.
+            GdiFlush();
+            // The map covers the canvas, in picture coordinates; as it
+            // begins, the canvas shows all of it.
             const int left = area.left - status->x, top = area.top - status->y;
             try {
                 c->bands = pacing == PACE_BANDS_ACROSS ? new BANDS(false, left, left + w, top, top + h)
                                                        : new BANDS(true, top, top + h, left, left + w);
+                c->drawn = c->bands->Render();
+                std::sort(c->drawn.begin(), c->drawn.end(), PieceOrder);
             } catch (const std::bad_alloc&) {
                 made = false;
             }
         }
     }
-    if (made && pacing == PACE_PIXELS) {
+    if (made && pacing == PACE_PIXELS && !c->picture) {
         made = status->bitmap != nullptr && c->picture.emplace(status->dc, status->width, status->height).Made();
         if (made) {
             MemoryDcGuard from(status->dc);
@@ -142,7 +172,27 @@ bool BeginCanvas(STATUS* status, int16_t pacing)
         EndCanvas(status);
         return false;
     }
+    c->ready = true;
     return true;
+}
+
+bool CanvasPrepared(const STATUS* status, int16_t pacing)
+{
+    const TIMEDCANVAS* c = Canvas(status);
+    return c && c->ready && c->pacing == pacing;
+}
+
+bool BeginCanvas(STATUS* status, int16_t pacing) { return PrepareCanvas(status, pacing); }
+
+void EndCanvasPhase(STATUS* status)
+{
+    TIMEDCANVAS* c = Canvas(status);
+    if (c == nullptr)
+        return;
+    c->ready = false;
+    delete c->bands;
+    c->bands = nullptr;
+    c->drawn.clear();
 }
 
 void EndCanvas(STATUS* status)
@@ -159,7 +209,7 @@ void EndCanvas(STATUS* status)
 CanvasTick::CanvasTick(STATUS* status) : status_(status)
 {
     TIMEDCANVAS* c = Canvas(status);
-    if (c == nullptr)
+    if (c == nullptr || !c->ready)
         return;
     screen_ = status->dc;
     x_ = status->x;
@@ -206,6 +256,17 @@ bool CanvasTakesPixels(const STATUS* status)
 {
     const TIMEDCANVAS* c = Canvas(status);
     return c != nullptr && c->Pixels() && status->dc == c->CanvasDc();
+}
+
+bool GetCanvasPixels(const STATUS* status, CANVASPIXELS* pixels)
+{
+    if (!CanvasTakesPixels(status))
+        return false;
+    TIMEDCANVAS* c = Canvas(status);
+    const SURFACE& picture = *c->Pixels();
+    *pixels = CANVASPIXELS{c->canvas->bits, c->canvas->width, c->canvas->height, picture.bits,
+                           picture.width,   picture.height,   c->frameX,        c->frameY};
+    return true;
 }
 
 bool CanvasPutPixel(const STATUS* status, int x, int y, int toX, int toY)

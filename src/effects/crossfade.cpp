@@ -114,14 +114,19 @@ int16_t BlendTick(STATUS* status)
         elapsed >= duration ? BLEND_WHOLE : static_cast<uint32_t>(elapsed * BLEND_WHOLE / duration);
     const RECT& r = fade->changing;
     if (weight > 0 && !IsRectEmpty(&r)) {
-        const size_t stride = static_cast<size_t>(fade->from->width);
-        const size_t w = static_cast<size_t>(r.right - r.left);
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            const size_t at = static_cast<size_t>(y) * stride + static_cast<size_t>(r.left);
-            BlendPixels(fade->from->bits + at, fade->to->bits + at, fade->out->bits + at, w, weight);
+        // The last tick shows `to` as it is.
+        const SURFACE* shown = &*fade->to;
+        if (weight < BLEND_WHOLE) {
+            const size_t stride = static_cast<size_t>(fade->from->width);
+            const size_t w = static_cast<size_t>(r.right - r.left);
+            for (LONG y = r.top; y < r.bottom; ++y) {
+                const size_t at = static_cast<size_t>(y) * stride + static_cast<size_t>(r.left);
+                BlendPixels(fade->from->bits + at, fade->to->bits + at, fade->out->bits + at, w, weight);
+            }
+            shown = &*fade->out;
         }
         BitBlt(status->dc, fade->area.left + r.left, fade->area.top + r.top, r.right - r.left, r.bottom - r.top,
-               fade->out->dc.get(), r.left, r.top, SRCCOPY);
+               shown->dc.get(), r.left, r.top, SRCCOPY);
     }
     return weight >= BLEND_WHOLE ? EFFECT_DONE : 0;
 }
@@ -214,7 +219,8 @@ int16_t DisappearCrossfade(STATUS* status)
 
 int16_t CloseCrossfade(STATUS* status)
 {
-    EndCrossfade(status);
+    // The frames go with the cycle's end (EndStatusCycle), after the tick
+    // that closes: freeing screens of memory takes a while.
     return Blends(status) ? StandardClose(status) : CloseSandblast(status);
 }
 

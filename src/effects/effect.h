@@ -89,7 +89,7 @@ enum EffectPacing : int16_t {
     PACE_BANDS_DOWN,     // ... lines up and down
     PACE_OVERDRAW,       // each call draws over everything before it: only the tick's last draws
     PACE_PIXELS,         // pixel by pixel: written straight into memory
-    PACE_SELF,           // the effect paces itself by the clock and draws once a tick
+    PACE_DIRECT,         // drawn straight on the screen: a single call, or an effect that paces itself by the clock
 };
 
 struct EFFECT {

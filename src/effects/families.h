@@ -40,11 +40,11 @@ int GetRandomPick(const STATUS* status);
 struct SCRAMBLETABLE {
     uint32_t N;
     uint32_t composed;
-    uint32_t captured;   // the padded area has been read from the screen
+    // The rows composed since the last put: [putTop, putBottom).
+    uint32_t putTop, putBottom;
     // Places at the start and at the end of the order that are final: the
     // sorting passes compare only between them.
     uint32_t sortedFront, sortedBack;
-    uint32_t reserved;
 };
 inline int32_t* ScrambleOrder(SCRAMBLETABLE* table) { return reinterpret_cast<int32_t*>(table + 1); }
 inline int32_t* ScrambleShown(SCRAMBLETABLE* table) { return ScrambleOrder(table) + table->N; }

@@ -29,10 +29,22 @@ struct LINESTATE {
     uint32_t W, H, n;
 };
 
+// "Chaos and Order": the picture's size, its blocks and the padded area
+// they sort in.
+struct SCRAMBLESTATE {
+    uint32_t W, H;
+    uint64_t A;        // W x H
+    uint32_t B;        // block size
+    uint32_t PW, PH;   // padded width and height
+    uint32_t N;        // number of blocks
+    int D;             // pass direction; carries over from slide to slide
+};
+
 struct EFFECTMEMORY {
     EFFECTSIZE none, nclear;
     LINESTATE hsplit, vsplit, wleft, wright;
     TABLESTATE strips, sand, tile;
+    SCRAMBLESTATE scramble;
     uint32_t plummetRows, plummetStrip;   // Plummet: the rows done of the current strip, and its index
     int32_t pick;                         // the last pick of "Random Effect"
 };

@@ -10,9 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/steps.h"
 #include "effects/effect.h"
 #include "effects/families.h"
+#include "effects/memory.h"
+#include "effects/steps.h"
 #include "imaging/composite_gdi.h"
 #include "imaging/display.h"
 #include "platform/gdi_guards.h"
@@ -20,16 +21,7 @@
 
 namespace {
 
-struct SCRAMBLESTATE {
-    uint32_t W, H;
-    uint64_t A;        // W x H
-    uint32_t B;        // block size
-    uint32_t PW, PH;   // padded width and height
-    uint32_t N;        // number of blocks
-    int D;             // pass direction; carries over from slide to slide
-} scramble;
-
-uint32_t Columns() { return scramble.PW / scramble.B; }
+uint32_t Columns(const SCRAMBLESTATE& scramble) { return scramble.PW / scramble.B; }
 
 // After the order and shown tables of a composed table: the place of each
 // block (one tick's scratch), the picture's blocks one after the other
@@ -39,7 +31,7 @@ int32_t* ScramblePlaces(SCRAMBLETABLE* table) { return ScrambleShown(table) + ta
 
 uint32_t* ScrambleTiles(SCRAMBLETABLE* table) { return reinterpret_cast<uint32_t*>(ScramblePlaces(table) + table->N); }
 
-uint32_t* ScrambleCanvas(SCRAMBLETABLE* table)
+uint32_t* ScrambleCanvas(const SCRAMBLESTATE& scramble, SCRAMBLETABLE* table)
 {
     return ScrambleTiles(table) + static_cast<size_t>(scramble.PW) * scramble.PH;
 }
@@ -79,9 +71,9 @@ bool ReadPixels(const STATUS* status, HBITMAP bitmap, uint32_t* out, uint32_t wi
 }
 
 // The picture's blocks, from the bitmap made for the display.
-bool ReadTiles(const STATUS* status, SCRAMBLETABLE* table)
+bool ReadTiles(const STATUS* status, const SCRAMBLESTATE& scramble, SCRAMBLETABLE* table)
 {
-    const uint32_t W = scramble.W, H = scramble.H, B = scramble.B, C = Columns();
+    const uint32_t W = scramble.W, H = scramble.H, B = scramble.B, C = Columns(scramble);
     std::vector<uint32_t> pixels;
     try {
         pixels.resize(static_cast<size_t>(W) * H);
@@ -102,7 +94,8 @@ bool ReadTiles(const STATUS* status, SCRAMBLETABLE* table)
 }
 
 // Puts rows [top, bottom) of the composed area on the screen.
-void PutRows(const STATUS* status, const uint32_t* canvas, uint32_t top, uint32_t bottom)
+void PutRows(const STATUS* status, const SCRAMBLESTATE& scramble, const uint32_t* canvas, uint32_t top,
+             uint32_t bottom)
 {
     const uint32_t PW = scramble.PW, rows = bottom - top;
     const BITMAPINFO info = TopDown(PW, rows);
@@ -117,9 +110,9 @@ struct BLOCKCOPY {
     uint32_t x, y, w, h, toX, toY;
 };
 
-BLOCKCOPY Copy(uint32_t j, uint32_t k)
+BLOCKCOPY Copy(const SCRAMBLESTATE& scramble, uint32_t j, uint32_t k)
 {
-    const uint32_t B = scramble.B, C = Columns(), W = scramble.W, H = scramble.H;
+    const uint32_t B = scramble.B, C = Columns(scramble), W = scramble.W, H = scramble.H;
     const uint32_t PW = scramble.PW, PH = scramble.PH;
     const uint32_t sx = (k % C) * B, sy = (k / C) * B;
     const uint32_t Xp = PW - sx - std::min(B, W - sx), Yp = PH - sy - std::min(B, H - sy);
@@ -133,27 +126,26 @@ void CopyRows(uint32_t* to, uint32_t stride, const uint32_t* from, uint32_t rows
         std::memcpy(to + static_cast<size_t>(row) * stride, from + static_cast<size_t>(row) * B, B * sizeof(uint32_t));
 }
 
-// A tick composed in memory: the blocks whose place changed, taken in the
-// order of the rows they go to, then the rows they touched put on the
-// screen at once.
-void ComposeTick(const STATUS* status, SCRAMBLETABLE* table)
+// The blocks whose place changed composed in memory, taken in the order of
+// the rows they go to; the rows they touched join the table's rows to put.
+void Compose(const SCRAMBLESTATE& scramble, SCRAMBLETABLE* table)
 {
     const uint32_t N = scramble.N, B = scramble.B, W = scramble.W, H = scramble.H, PW = scramble.PW;
     const int32_t* order = ScrambleOrder(table);
     int32_t* shown = ScrambleShown(table);
     int32_t* places = ScramblePlaces(table);
     const uint32_t* tiles = ScrambleTiles(table);
-    uint32_t* canvas = ScrambleCanvas(table);
+    uint32_t* canvas = ScrambleCanvas(scramble, table);
     for (uint32_t j = 0; j < N; ++j)
         places[order[j]] = static_cast<int32_t>(j);
-    uint32_t top = scramble.PH, bottom = 0;
+    uint32_t top = table->putTop, bottom = table->putBottom;
     // Block N - 1 goes to the top left, block 0 to the bottom right.
     for (uint32_t k = N; k-- > 0;) {
         const auto j = static_cast<uint32_t>(places[k]);
         if (shown[j] == static_cast<int32_t>(k))
             continue;
         shown[j] = static_cast<int32_t>(k);
-        const BLOCKCOPY c = Copy(j, k);
+        const BLOCKCOPY c = Copy(scramble, j, k);
         // As BitBlt does: only what lies within the picture is copied.
         const uint32_t w = std::min(c.w, W - c.x), h = std::min(c.h, H - c.y);
         const uint32_t* from = tiles + static_cast<size_t>(j) * B * B;
@@ -170,14 +162,26 @@ void ComposeTick(const STATUS* status, SCRAMBLETABLE* table)
         top = std::min(top, c.toY);
         bottom = std::max(bottom, c.toY + h);
     }
-    if (top < bottom)
-        PutRows(status, canvas, top, bottom);
+    table->putTop = top;
+    table->putBottom = bottom;
+}
+
+// A tick composed in memory: what changed composed, then every row composed
+// since the last put put on the screen at once.
+void ComposeTick(const STATUS* status, const SCRAMBLESTATE& scramble, SCRAMBLETABLE* table)
+{
+    Compose(scramble, table);
+    if (table->putTop < table->putBottom)
+        PutRows(status, scramble, ScrambleCanvas(scramble, table), table->putTop, table->putBottom);
+    table->putTop = scramble.PH;
+    table->putBottom = 0;
 }
 
 }  // namespace
 
 int16_t SetupScramble(STATUS* status)
 {
+    SCRAMBLESTATE& scramble = FamilyMemory(status)->scramble;
     DeleteBitmap(status);
     FreeTable(&status->workA);
     GlobalLockGuard<BITMAPINFOHEADER> picture(status->picture);
@@ -193,7 +197,7 @@ int16_t SetupScramble(STATUS* status)
     const uint32_t B = scramble.B;
     scramble.PW = (scramble.W + B - 1) / B * B;
     scramble.PH = (scramble.H + B - 1) / B * B;
-    scramble.N = Columns() * (scramble.PH / B);
+    scramble.N = Columns(scramble) * (scramble.PH / B);
     status->bitmap = DisplayPicture(status, picture.get());
     if (status->bitmap == nullptr)
         return EFFECT_ABORT;
@@ -231,9 +235,21 @@ int16_t SetupScramble(STATUS* status)
         left.pop_back();
     }
     std::fill(ScrambleShown(table), ScrambleShown(table) + N, -1);
-    if (composed && !ReadTiles(status, table)) {
-        HeapRelease(table);
-        return EFFECT_ABORT;
+    table->putTop = scramble.PH;
+    table->putBottom = 0;
+    if (composed) {
+        // What the first tick shows is made now, before anything moves:
+        // the screen under the padded picture, where that tick leaves
+        // pixels of it (a picture of whole blocks, every common screen
+        // size, has none), and the scrambled mosaic over it. The tick then
+        // only puts it.
+        const bool whole = scramble.W == scramble.PW && scramble.H == scramble.PH;
+        if (!ReadTiles(status, scramble, table) ||
+            (!whole && !ReadPixels(status, nullptr, ScrambleCanvas(scramble, table), scramble.PW, scramble.PH))) {
+            HeapRelease(table);
+            return EFFECT_ABORT;
+        }
+        Compose(scramble, table);
     }
     status->workB = table;
     return EFFECT_DONE;
@@ -241,29 +257,22 @@ int16_t SetupScramble(STATUS* status)
 
 int16_t AppearScramble(STATUS* status)
 {
+    SCRAMBLESTATE& scramble = FamilyMemory(status)->scramble;
     auto* table = static_cast<SCRAMBLETABLE*>(status->workB);
     // Without its table (the slide that built it has ended) there is
     // nothing to sort.
     if (table == nullptr)
         return EFFECT_DONE;
     int32_t* order = ScrambleOrder(table);
-    PictureFrame frame(status);
     const uint32_t N = scramble.N;
     // A timed slide's call that a later call of the tick draws over only
     // sorts.
     if (status->quietCall) {
     } else if (table->composed) {
-        // What the screen shows under the padded picture now, where the
-        // first tick leaves pixels of it: a picture of whole blocks (every
-        // common screen size) has none, as that tick writes every place.
-        if (!table->captured) {
-            const bool whole = scramble.W == scramble.PW && scramble.H == scramble.PH;
-            if (!whole && !ReadPixels(status, nullptr, ScrambleCanvas(table), scramble.PW, scramble.PH))
-                return EFFECT_ABORT;
-            table->captured = 1;
-        }
-        ComposeTick(status, table);
+        PictureFrame frame(status);
+        ComposeTick(status, scramble, table);
     } else {
+        PictureFrame frame(status);
         PictureSource source(status);
         if (!source)
             return EFFECT_ABORT;
@@ -272,7 +281,7 @@ int16_t AppearScramble(STATUS* status)
             if (shown[j] == order[j])
                 continue;
             shown[j] = order[j];
-            const BLOCKCOPY c = Copy(j, static_cast<uint32_t>(order[j]));
+            const BLOCKCOPY c = Copy(scramble, j, static_cast<uint32_t>(order[j]));
             source.Put(static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.w), static_cast<int>(c.h),
                        static_cast<int>(c.toX), static_cast<int>(c.toY));
         }

@@ -67,4 +67,4 @@ struct PLAYSTATE {
     // What the effect families keep between their calls, this screen's.
     EFFECTMEMORY families;
 };
-static_assert(sizeof(PLAYSTATE) == SizeFor(12476, 12608), "PLAYSTATE changed its layout");
+static_assert(sizeof(PLAYSTATE) == SizeFor(12528, 12656), "PLAYSTATE changed its layout");

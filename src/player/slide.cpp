@@ -29,6 +29,15 @@ void PostSlideDone(HWND window, const STATUS* status)
     PostMessageA(window, WM_TIMER, STEP_SLIDEDONE, static_cast<LPARAM>(status->stepMark));
 }
 
+// How a timed phase composes its calls: "Random Effect" as the effect it
+// picked.
+int16_t PacingOf(const STATUS* status, bool appear)
+{
+    const int number = appear ? status->effectIn : status->effectOut;
+    const EFFECT& paced = effect[number == EFFECT_RANDOM ? GetRandomPick(status) : number];
+    return appear ? paced.appearPacing : paced.disappearPacing;
+}
+
 // One tick of a timed appear or disappear: as many calls of the effect's
 // operation as the time since the phase began calls for, spread evenly over
 // transitionMs by the calls the phase takes untimed, composed in memory;
@@ -36,16 +45,14 @@ void PostSlideDone(HWND window, const STATUS* status)
 int16_t TimedCalls(STATUS* status, bool appear)
 {
     const EFFECT& running = effect[appear ? status->effectIn : status->effectOut];
-    // "Random Effect" is paced as the effect it picked.
-    const int number = appear ? status->effectIn : status->effectOut;
-    const EFFECT& paced = number == EFFECT_RANDOM ? effect[GetRandomPick(status)] : running;
-    const int16_t pacing = appear ? paced.appearPacing : paced.disappearPacing;
+    const int16_t pacing = PacingOf(status, appear);
     if (status->callsPlanned == 0) {
         status->phaseStart = status->tickTime;
         status->callsPlanned = std::max<uint32_t>(1, running.calls(status, appear));
         status->callsMade = 0;
-        // An effect that paces itself draws on the screen once a tick.
-        if (pacing != PACE_SELF)
+        // What the phase composes in was made before it; made now when
+        // nothing was. An effect that draws straight on the screen has none.
+        if (pacing != PACE_DIRECT && !CanvasPrepared(status, pacing))
             BeginCanvas(status, pacing);
     }
     const uint64_t planned = status->callsPlanned, made = status->callsMade;
@@ -86,7 +93,7 @@ int16_t TimedCalls(STATUS* status, bool appear)
             PutAll(status, EFFECTSIZE{static_cast<uint32_t>(status->width), static_cast<uint32_t>(status->height)});
     }
     if (result & (EFFECT_DONE | EFFECT_ABORT)) {
-        EndCanvas(status);
+        EndCanvasPhase(status);
         status->callsPlanned = 0;
     }
     return result;
@@ -145,6 +152,9 @@ void HandleOnceCell(HWND window, HDC dc, STATUS* status)
             if (Run(effect[status->effectIn].setup, status) & EFFECT_ABORT) {
                 status->activeEffect = EFFECT_IDLE;
                 PostSlideDone(window, status);
+            } else if (status->transitionMs > 0) {
+                // While nothing moves yet, what the appear composes in.
+                PrepareCanvas(status, PacingOf(status, true));
             }
         }
         ChangePhase(status);
@@ -158,7 +168,13 @@ void HandleOnceCell(HWND window, HDC dc, STATUS* status)
     case PHASE_APPEAR:
         result = timed ? TimedCalls(status, true) : Run(effect[status->effectIn].appear, status);
         break;
-    case PHASE_WAIT: result = Run(effect[status->effectIn].wait, status); break;
+    case PHASE_WAIT:
+        result = Run(effect[status->effectIn].wait, status);
+        // The wait is over, and nothing has moved yet: what the disappear
+        // composes in.
+        if ((result & EFFECT_DONE) && timed)
+            PrepareCanvas(status, PacingOf(status, false));
+        break;
     case PHASE_DISAPPEAR:
         result = timed ? TimedCalls(status, false) : Run(effect[status->effectOut].disappear, status);
         if (result & EFFECT_DONE)

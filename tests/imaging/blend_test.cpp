@@ -41,3 +41,38 @@ TEST(BlendPixels, EachChannelTakesTheWeightsShare)
 }
 
 }  // namespace
+
+#include "imaging/reveal.h"
+
+namespace {
+
+// A slice of moments writes exactly the pixels whose moments lie in it,
+// from the source or of the colour, at any length of row and any place of
+// the slice, the last wrapping none.
+TEST(RevealPixels, WritesTheSliceOfMomentsAlone)
+{
+    constexpr size_t N = 37;   // two groups of sixteen and some
+    uint8_t moments[N];
+    uint32_t source[N];
+    for (size_t i = 0; i < N; ++i) {
+        moments[i] = static_cast<uint8_t>(i * 7 + 250);   // wraps past 255
+        source[i] = 0x00100000u + static_cast<uint32_t>(i);
+    }
+    const struct {
+        uint32_t from, span;
+        bool fromSource;
+    } cases[] = {{0, 1, true}, {0, 256, true}, {250, 6, true}, {100, 50, false}, {255, 1, false}, {3, 0, true}};
+    for (const auto& c : cases) {
+        uint32_t out[N];
+        for (uint32_t& p : out)
+            p = 0xAAAAAAAAu;
+        RevealPixels(moments, c.from, c.span, c.fromSource ? source : nullptr, 0x00ABCDEFu, out, N);
+        for (size_t i = 0; i < N; ++i) {
+            const bool in = moments[i] >= c.from && moments[i] < c.from + c.span;
+            const uint32_t want = !in ? 0xAAAAAAAAu : c.fromSource ? source[i] : 0x00ABCDEFu;
+            EXPECT_EQ(out[i], want) << "from " << c.from << " span " << c.span << " pixel " << i;
+        }
+    }
+}
+
+}  // namespace
