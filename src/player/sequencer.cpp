@@ -221,7 +221,6 @@ void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
     }
     play->status.families = &play->families;
     play->status.stepMark = play->generation;
-    play->status.stepMark = play->generation;
     // A timed slide's effects take their time whatever the picture's size.
     if ((imag.flags & IMAG_TIMED) && imag.transitionMs > 0)
         play->status.transitionMs = std::min<int32_t>(imag.transitionMs, MAX_TRANSITION_MS);

@@ -18,6 +18,9 @@
 //   testctl metrics        prints the screen width and height
 //   testctl preview SCR    opens a window of the settings page's size and
 //                          runs SCR /p inside it until the window is closed
+//   testctl drawcaption W H SCREENH TEXT OUT.bmp  a mid-grey picture of W x H
+//                          with TEXT drawn over it as the player draws a
+//                          caption on a screen SCREENH high, as a BMP file
 //   testctl firstpicture SCR MS  runs SCR /s (its background black), prints
 //                          the milliseconds until the screen shows a
 //                          picture, then after MS more of playing the
@@ -31,6 +34,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "imaging/dib.h"
+#include "platform/guards.h"
+#include "player/caption.h"
 
 namespace {
 
@@ -176,6 +183,33 @@ int FirstPicture(const char* saver, int playMs)
     return first >= 0 ? 0 : 1;
 }
 
+// The player's own caption over a plain picture, written as a BMP file.
+int DrawCaptionFile(int width, int height, int screenHeight, const char* text, const char* out)
+{
+    GlobalBlockGuard plain(CreateDib(width, height, nullptr, 24));
+    {
+        GlobalLockGuard<BITMAPINFOHEADER> dib(plain.get());
+        if (!dib)
+            return 1;
+        std::memset(DibPixels(dib.get()), 128, static_cast<size_t>(DibStride(width, 24)) * static_cast<size_t>(height));
+    }
+    GlobalBlockGuard captioned(DrawCaption(plain.get(), text, screenHeight));
+    GlobalLockGuard<BITMAPINFOHEADER> dib(captioned.get());
+    if (!dib)
+        return 1;
+    const uint64_t bytes = DibBytes(dib.get());
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfSize = static_cast<DWORD>(sizeof file + bytes);
+    file.bfOffBits = sizeof file + sizeof(BITMAPINFOHEADER);
+    FILE* f = std::fopen(out, "wb");
+    if (f == nullptr)
+        return 1;
+    const bool written = std::fwrite(&file, sizeof file, 1, f) == 1 &&
+                         std::fwrite(dib.get(), 1, static_cast<size_t>(bytes), f) == bytes;
+    return std::fclose(f) == 0 && written ? 0 : 1;
+}
+
 }  // namespace
 
 BOOL CALLBACK PrintMonitor(HMONITOR, HDC, RECT* r, LPARAM)
@@ -210,6 +244,8 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "preview") == 0)
         return Preview(argv[2]);
+    if (argc == 7 && std::strcmp(argv[1], "drawcaption") == 0)
+        return DrawCaptionFile(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6]);
     if (argc == 4 && std::strcmp(argv[1], "firstpicture") == 0)
         return FirstPicture(argv[2], std::atoi(argv[3]));
     if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "unicode") == 0))
