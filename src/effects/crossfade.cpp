@@ -13,10 +13,12 @@
 #include "effects/effect.h"
 #include "effects/families.h"
 #include "effects/memory.h"
+#include "effects/moving.h"
 #include "effects/picture.h"
 #include "effects/surface.h"
 #include "imaging/blend.h"
 #include "imaging/display.h"
+#include "imaging/motion.h"
 #include "platform/gdi_guards.h"
 #include "platform/memory.h"
 
@@ -108,6 +110,21 @@ bool MakeFrames(STATUS* status, bool leaving)
 int16_t BlendTick(STATUS* status)
 {
     CROSSFADE* fade = status->fade;
+    // Pictures that move are blended as they are now: the one coming and
+    // the one it comes over, or the one leaving.
+    const auto now = [status](MOTION* motion, SURFACE& into) {
+        DrawMotionOn(*motion, MotionElapsed(motion, status->tickTime), into);
+        return true;
+    };
+    bool moving = false;
+    if (!fade->leaving && status->before)
+        moving = now(status->before, *fade->from);
+    if (!fade->leaving && status->motion)
+        moving = now(status->motion, *fade->to);
+    if (fade->leaving && status->motion)
+        moving = now(status->motion, *fade->from);
+    if (moving)
+        fade->changing = RECT{0, 0, fade->from->width, fade->from->height};
     const uint64_t elapsed = static_cast<DWORD>(status->tickTime - status->phaseStart);
     const uint64_t duration = static_cast<uint64_t>(status->transitionMs);
     const uint32_t weight =

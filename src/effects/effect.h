@@ -74,8 +74,16 @@ struct STATUS {
     // The frames of a crossfade (effects/crossfade.cpp); EndStatusCycle
     // frees them.
     struct CROSSFADE* fade;
+    // A picture that moves (imaging/motion.h; none: it stands still), the
+    // sequencer's: `picture` is then its first frame, of the screen's size.
+    // `before`: the picture before it, still moving on the screen while a
+    // crossfade brings this one over it. `frame`: what the wait draws in
+    // (effects/moving.h), freed with the cycle.
+    struct MOTION* motion;
+    struct MOTION* before;
+    struct MOVINGFRAME* frame;
 };
-static_assert(sizeof(STATUS) == SizeFor(948, 1008), "STATUS changed its layout");
+static_assert(sizeof(STATUS) == SizeFor(960, 1032), "STATUS changed its layout");
 
 constexpr int16_t EFFECT_DONE = 1;
 constexpr int16_t EFFECT_ABORT = 2;

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+
 namespace {
 
 // Red and blue in one word, green in another: each product keeps to its
@@ -66,4 +68,22 @@ void BlendPixels(const uint32_t* from, const uint32_t* to, uint32_t* out, size_t
         BlendWide(from, to, out, count, weight);
     else
         BlendScalar(from, to, out, count, weight);
+}
+
+void OverlayPixels(const uint32_t* over, uint32_t* under, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t o = over[i], alpha = o >> 24;
+        if (alpha == 0 && (o & 0x00FFFFFF) == 0)
+            continue;
+        const uint32_t keep = 255 - alpha, u = under[i];
+        uint32_t pixel = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t kept = ((u >> shift) & 255) * keep;
+            // x / 255 rounded, for x up to 255 * 255.
+            const uint32_t scaled = (kept + 128 + ((kept + 128) >> 8)) >> 8;
+            pixel |= std::min<uint32_t>(255, ((o >> shift) & 255) + scaled) << shift;
+        }
+        under[i] = pixel;
+    }
 }

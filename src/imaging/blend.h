@@ -11,3 +11,8 @@ constexpr uint32_t BLEND_WHOLE = 256;
 
 // `count` pixels of `from` and `to` into `out` (which may be either).
 void BlendPixels(const uint32_t* from, const uint32_t* to, uint32_t* out, size_t count, uint32_t weight);
+
+// Lays `count` premultiplied pixels (0xAARRGGBB, each channel already
+// times alpha / 255) over `under`: each channel becomes over + under *
+// (255 - alpha) / 255, rounded to the nearest.
+void OverlayPixels(const uint32_t* over, uint32_t* under, size_t count);

@@ -91,9 +91,10 @@ unsigned int AdjustDIBits(unsigned int bits)
     return 24;
 }
 
-HGLOBAL CreateDib(int width, int height, const uint8_t* palette, int requested)
+namespace {
+
+HGLOBAL MakeDib(int width, int height, const uint8_t* palette, unsigned int bits)
 {
-    const unsigned int bits = AdjustDIBits(static_cast<unsigned int>(requested));
     const uint32_t colours = static_cast<uint16_t>(DibColourCount(bits));
     if (width < 0 || height < 0)
         return nullptr;
@@ -129,6 +130,15 @@ HGLOBAL CreateDib(int width, int height, const uint8_t* palette, int requested)
     }
     return mem.release();
 }
+
+}  // namespace
+
+HGLOBAL CreateDib(int width, int height, const uint8_t* palette, int requested)
+{
+    return MakeDib(width, height, palette, AdjustDIBits(static_cast<unsigned int>(requested)));
+}
+
+HGLOBAL CreateDib32(int width, int height) { return MakeDib(width, height, nullptr, 32); }
 
 long GetDibPixel(const BITMAPINFOHEADER* dib, int x, int y)
 {

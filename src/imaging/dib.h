@@ -17,6 +17,9 @@ unsigned int AdjustDIBits(unsigned int bits);
 // A new zero-filled DIB; the palette holds red, green, blue triples (it may be
 // none for 24 bits). 0 when the size is negative or does not fit 32 bits.
 HGLOBAL CreateDib(int width, int height, const uint8_t* palette, int bits);
+// A new zero-filled DIB of 32 bits a pixel (0x00RRGGBB), for pictures that
+// are drawn from memory many times; 0 as CreateDib.
+HGLOBAL CreateDib32(int width, int height);
 // The value of a pixel, or -1 outside the picture or at an unsupported depth.
 long GetDibPixel(const BITMAPINFOHEADER* dib, int x, int y);
 // Writes a pixel; does nothing for the value -1, outside the picture or at an

@@ -155,9 +155,9 @@ void FittedSize(int width, int height, int screenWidth, int screenHeight, bool f
     *fittedHeight = static_cast<int>(fh);
 }
 
-HGLOBAL ResampleDib(HGLOBAL dib, int width, int height)
+HGLOBAL ResampleDib(HGLOBAL dib, int width, int height, int outBits)
 {
-    if (width < 1 || height < 1)
+    if (width < 1 || height < 1 || (outBits != 24 && outBits != 32))
         return nullptr;
     GlobalLockGuard<const BITMAPINFOHEADER> source(dib);
     if (!source || !DibIsValid(dib))
@@ -166,7 +166,7 @@ HGLOBAL ResampleDib(HGLOBAL dib, int width, int height)
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
         return nullptr;
     const int inWidth = source->biWidth, inHeight = source->biHeight;
-    const uint64_t outStride = DibStride(width, 24);
+    const uint64_t outStride = DibStride(width, static_cast<unsigned>(outBits));
     if (sizeof(BITMAPINFOHEADER) + outStride * static_cast<uint64_t>(height) > inflateLimit)
         return nullptr;
 
@@ -179,7 +179,7 @@ HGLOBAL ResampleDib(HGLOBAL dib, int width, int height)
     const size_t ringRows = static_cast<size_t>(down.axis.widest);
     HeapGuard readRow(HeapAllocZeroed(static_cast<size_t>(inWidth) * 3));
     HeapGuard ringMemory(HeapAllocZeroed(ringRows * midRow * sizeof(uint16_t)));
-    GlobalBlockGuard out(CreateDib(width, height, nullptr, 24));
+    GlobalBlockGuard out(outBits == 32 ? CreateDib32(width, height) : CreateDib(width, height, nullptr, 24));
     if (!readRow.get() || !ringMemory.get() || !out)
         return nullptr;
     GlobalLockGuard<BITMAPINFOHEADER> result(out.get());
@@ -214,13 +214,18 @@ HGLOBAL ResampleDib(HGLOBAL dib, int width, int height)
         }
         uint8_t* row = DibPixels(result.get()) + outStride * static_cast<size_t>(height - 1 - o);
         const int32_t* w = down.axis.weight + down.axis.at[o];
-        for (size_t c = 0; c < midRow; ++c) {
-            uint32_t sum = 0;
-            for (int k = 0; k < count; ++k)
-                sum += static_cast<uint32_t>(w[k]) * ring[static_cast<size_t>(first + k) % ringRows * midRow + c];
-            constexpr int shift = WEIGHT_BITS + MID_BITS;
-            row[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (sum + (1u << (shift - 1))) >> shift));
-        }
+        // 32-bit rows leave each pixel's fourth byte 0.
+        const size_t outPixel = static_cast<size_t>(outBits / 8);
+        for (size_t x = 0; x < static_cast<size_t>(width); ++x)
+            for (size_t channel = 0; channel < 3; ++channel) {
+                const size_t c = 3 * x + channel;
+                uint32_t sum = 0;
+                for (int k = 0; k < count; ++k)
+                    sum += static_cast<uint32_t>(w[k]) * ring[static_cast<size_t>(first + k) % ringRows * midRow + c];
+                constexpr int shift = WEIGHT_BITS + MID_BITS;
+                row[x * outPixel + channel] =
+                    static_cast<uint8_t>(std::min<uint32_t>(255, (sum + (1u << (shift - 1))) >> shift));
+            }
     }
     return out.release();
 }

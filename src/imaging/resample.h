@@ -12,8 +12,8 @@
 void FittedSize(int width, int height, int screenWidth, int screenHeight, bool fill, int* fittedWidth,
                 int* fittedHeight);
 
-// A new 24-bit packed DIB of the picture scaled to width x height; pictures
-// of 1, 4 and 8 bits are read through their colour table. None for other
-// depths, for a size below 1 x 1, for a result larger than the inflate
-// limit, or when memory runs out.
-HGLOBAL ResampleDib(HGLOBAL dib, int width, int height);
+// A new packed DIB of the picture scaled to width x height, of 24 bits a
+// pixel (or 32: outBits); pictures of 1, 4 and 8 bits are read through their
+// colour table. None for other depths, for a size below 1 x 1, for a result
+// larger than the inflate limit, or when memory runs out.
+HGLOBAL ResampleDib(HGLOBAL dib, int width, int height, int outBits = 24);

@@ -10,6 +10,38 @@
 
 int CaptionHeight(int screenHeight) { return std::max(12, screenHeight / 27); }
 
+namespace {
+
+// The caption's line at the bottom of an area of width x height: black all
+// around, then white on top.
+void DrawCaptionLine(HDC dc, const char* text, int width, int height, int screenHeight, bool smooth)
+{
+    const int letters = CaptionHeight(screenHeight);
+    const int margin = letters / 2, outline = std::max(1, letters / 14);
+    GdiObjectGuard<HFONT> font(CreateFontA(-letters, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                           smooth ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY, DEFAULT_PITCH,
+                                           "Arial"));
+    SelectGuard usingFont(dc, font.get());
+    SetBkMode(dc, TRANSPARENT);
+    const UINT format = DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
+    const RECT line{margin, 0, width - margin, height - margin};
+    SetTextColor(dc, RGB(0, 0, 0));
+    for (int dy = -outline; dy <= outline; ++dy)
+        for (int dx = -outline; dx <= outline; ++dx) {
+            if (dx == 0 && dy == 0)
+                continue;
+            RECT r = line;
+            OffsetRect(&r, dx, dy);
+            DrawTextA(dc, text, -1, &r, format);
+        }
+    RECT r = line;
+    SetTextColor(dc, RGB(255, 255, 255));
+    DrawTextA(dc, text, -1, &r, format);
+}
+
+}  // namespace
+
 HGLOBAL DrawCaption(HGLOBAL picture, const char* text, int screenHeight)
 {
     if (picture == nullptr || text == nullptr || text[0] == '\0')
@@ -30,32 +62,58 @@ HGLOBAL DrawCaption(HGLOBAL picture, const char* text, int screenHeight)
     if (!selected || bits == nullptr)
         return nullptr;
     std::memcpy(bits, rows, bytes);
-
-    const int letters = CaptionHeight(screenHeight);
-    const int margin = letters / 2, outline = std::max(1, letters / 14);
     // Pictures on a palette keep to its colours: no smoothing.
-    GdiObjectGuard<HFONT> font(CreateFontA(-letters, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                           dib->biBitCount <= 8 ? NONANTIALIASED_QUALITY : ANTIALIASED_QUALITY,
-                                           DEFAULT_PITCH, "Arial"));
-    SelectGuard usingFont(dc.get(), font.get());
-    SetBkMode(dc.get(), TRANSPARENT);
-    const UINT format = DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
-    const RECT line{margin, 0, width - margin, height - margin};
-    // The outline: the text in black all around, then in white on top.
-    SetTextColor(dc.get(), RGB(0, 0, 0));
-    for (int dy = -outline; dy <= outline; ++dy)
-        for (int dx = -outline; dx <= outline; ++dx) {
-            if (dx == 0 && dy == 0)
-                continue;
-            RECT r = line;
-            OffsetRect(&r, dx, dy);
-            DrawTextA(dc.get(), text, -1, &r, format);
-        }
-    RECT r = line;
-    SetTextColor(dc.get(), RGB(255, 255, 255));
-    DrawTextA(dc.get(), text, -1, &r, format);
+    DrawCaptionLine(dc.get(), text, width, height, screenHeight, dib->biBitCount > 8);
     GdiFlush();
     std::memcpy(rows, bits, bytes);
     return copy.release();
+}
+
+uint32_t* MakeCaptionOverlay(const char* text, int width, int height, RECT* where)
+{
+    if (text == nullptr || text[0] == '\0' || width <= 0 || height <= 0)
+        return nullptr;
+    // The band at the bottom the line takes, its outline and descenders with it.
+    const int letters = CaptionHeight(height);
+    const int band = std::min(height, 2 * letters + letters / 2);
+    // The line drawn over black and over white: where they differ the
+    // picture shows through, by as much as they differ.
+    const auto surface = [&](HDC like, uint32_t** bits) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -band;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* pixels = nullptr;
+        HBITMAP made = CreateDIBSection(like, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        *bits = static_cast<uint32_t*>(pixels);
+        return made;
+    };
+    uint32_t *overBlack = nullptr, *overWhite = nullptr;
+    MemoryDcGuard black(nullptr), white(nullptr);
+    GdiObjectGuard<HBITMAP> blackSection(surface(black.get(), &overBlack));
+    GdiObjectGuard<HBITMAP> whiteSection(surface(white.get(), &overWhite));
+    SelectGuard blackSelected(black.get(), blackSection.get());
+    SelectGuard whiteSelected(white.get(), whiteSection.get());
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(band);
+    auto* overlay = static_cast<uint32_t*>(HeapAllocZeroed(count * sizeof(uint32_t)));
+    if (!blackSelected || !whiteSelected || overBlack == nullptr || overWhite == nullptr || overlay == nullptr) {
+        HeapRelease(overlay);
+        return nullptr;
+    }
+    std::memset(overWhite, 0xFF, count * sizeof(uint32_t));
+    for (HDC dc : {black.get(), white.get()}) {
+        // Drawn as over the whole screen, seen through the band.
+        SetViewportOrgEx(dc, 0, band - height, nullptr);
+        DrawCaptionLine(dc, text, width, height, height, true);
+    }
+    GdiFlush();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t k = overBlack[i] & 0x00FFFFFF, w = overWhite[i] & 0x00FFFFFF;
+        const uint32_t through = std::min<uint32_t>(255, ((w >> 8) & 255) - std::min((w >> 8) & 255, (k >> 8) & 255));
+        overlay[i] = (255 - through) << 24 | k;
+    }
+    *where = RECT{0, height - band, width, height};
+    return overlay;
 }

@@ -6,6 +6,8 @@
 // with it, whatever the effect.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/kernel.h"
 
 // The height in pixels of a caption's letters on a screen of that height.
@@ -15,3 +17,10 @@ int CaptionHeight(int screenHeight);
 // over it, as a new packed DIB; none when it cannot be made (the picture is
 // then shown without).
 HGLOBAL DrawCaption(HGLOBAL picture, const char* text, int screenHeight);
+
+// The caption as it lies over a picture that moves, drawn once for all its
+// frames: premultiplied pixels (imaging/blend.h OverlayPixels) of the band
+// at the bottom of a screen of width x height that the line takes, and the
+// band's place in `where`. None without a caption or the memory; ordinary
+// heap, which the caller releases.
+uint32_t* MakeCaptionOverlay(const char* text, int width, int height, RECT* where);

@@ -1,7 +1,9 @@
 #include "player/payloads.h"
 
 #include "imaging/dib.h"
+#include "imaging/display.h"
 #include "imaging/jpeg.h"
+#include "imaging/motion.h"
 #include "imaging/resample.h"
 #include "platform/guards.h"
 #include "platform/memory.h"
@@ -23,6 +25,17 @@ HGLOBAL PreparePayload(HGLOBAL stored, uint32_t needs, int32_t width, int32_t he
     // before anything reads its pixels.
     if ((needs & PAYLOAD_PICTURE) && payload && !DibIsValid(payload.get()))
         return nullptr;
+    // A picture that moves is drawn from 32-bit pixels at the size its path
+    // needs; one that cannot be made so shows still, as the show sizes it.
+    if ((needs & PAYLOAD_MOTION) && devicebits > 8 && payload && width > 0 && height > 0) {
+        int w = 0, h = 0, sizedWidth = 0, sizedHeight = 0;
+        GetBitmapDimensions(payload.get(), &w, &h, nullptr, nullptr);
+        MotionSize(w, h, width, height, &sizedWidth, &sizedHeight);
+        if (HGLOBAL sized = ResampleDib(payload.get(), sizedWidth, sizedHeight, 32)) {
+            payload.reset(sized);
+            return payload.release();
+        }
+    }
     if ((needs & (PAYLOAD_FIT | PAYLOAD_FILL)) && payload && width > 0 && height > 0) {
         int w = 0, h = 0, fittedWidth = 0, fittedHeight = 0;
         GetBitmapDimensions(payload.get(), &w, &h, nullptr, nullptr);
@@ -32,6 +45,11 @@ HGLOBAL PreparePayload(HGLOBAL stored, uint32_t needs, int32_t width, int32_t he
                 payload.reset(fitted);
     }
     return payload.release();
+}
+
+bool PlaysMotion(const BLOCK& block)
+{
+    return block.tag == TAG_IMAG && (block.imag.flags & IMAG_MOTION) && devicebits > 8;
 }
 
 HGLOBAL ReadyBlockPayload(const BLOCKSET* set, const BLOCK& block, int32_t width, int32_t height)

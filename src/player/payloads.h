@@ -13,13 +13,19 @@
 // Makes a payload as stored (inflated) ready, as `needs` (PAYLOAD_*) asks:
 // a JPEG stream decoded into a packed DIB, a picture checked, a picture that
 // asks to be fitted scaled to `width` x `height` when they are given (left
-// as it is when it cannot be scaled). Takes `payload`; the ready payload,
+// as it is when it cannot be scaled), a picture that moves made 32-bit at
+// the size its path needs (MotionSize) on a display of more than 256
+// colours, else sized as it would be still. Takes `payload`; the ready payload,
 // or none when it is damaged.
 HGLOBAL PreparePayload(HGLOBAL payload, uint32_t needs, int32_t width, int32_t height);
 // The payload of a block read at once and made ready for a screen of
 // `width` x `height` (0 x 0: as stored, no fitting); none when the block
 // has none in the file, or it is damaged.
 HGLOBAL ReadyBlockPayload(const BLOCKSET* set, const BLOCK& block, int32_t width, int32_t height);
+
+// Whether a block's picture moves on this display: it asks to, and the
+// display has colours to mix (on a palette the picture stands still).
+bool PlaysMotion(const BLOCK& block);
 
 // Reading ahead for `play`'s screen: the payload of block `index` of the
 // show is made ready in steps of `budget` stored bytes (a JPEG picture

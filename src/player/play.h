@@ -66,5 +66,10 @@ struct PLAYSTATE {
     int32_t* playOrder;
     // What the effect families keep between their calls, this screen's.
     EFFECTMEMORY families;
+    // The picture this screen shows moving (player/moving_picture.h), and
+    // the one before it, which moves on while the next comes over it; none
+    // when they stand still.
+    struct MOVINGPICTURE* moving;
+    struct MOVINGPICTURE* movedBefore;
 };
-static_assert(sizeof(PLAYSTATE) == SizeFor(12528, 12656), "PLAYSTATE changed its layout");
+static_assert(sizeof(PLAYSTATE) == SizeFor(12544, 12696), "PLAYSTATE changed its layout");

@@ -20,6 +20,7 @@
 #include "platform/memory.h"
 #include "player/caption.h"
 #include "player/messages.h"
+#include "player/moving_picture.h"
 #include "player/payloads.h"
 #include "player/placement.h"
 #include "player/play.h"
@@ -158,6 +159,38 @@ void ShuffleShow(const BLOCKSET* set, PLAYSTATE* play, bool fresh)
     ShuffleRuns(tags, count, TAG_IMAG, order[count - 1], order + count);
 }
 
+// A timed slide's effects take their time whatever the picture's size;
+// 0 for an untimed one.
+int32_t SlideTransitionMs(const SCRIMAG& imag)
+{
+    return (imag.flags & IMAG_TIMED) && imag.transitionMs > 0 ? std::min<int32_t>(imag.transitionMs, MAX_TRANSITION_MS)
+                                                              : 0;
+}
+
+// The current picture as one that moves: it takes the block's picture.
+// False when it cannot (the picture then stands still).
+bool StartMoving(const BLOCKSET* set, PLAYSTATE* play)
+{
+    BLOCK& block = play->block;
+    const SCRIMAG& imag = block.imag;
+    const auto transition = static_cast<uint32_t>(SlideTransitionMs(imag));
+    MOVINGTIMES times{};
+    // A crossfade moves the picture while it comes; the classic effects
+    // bring it still, and it moves from when it stays.
+    times.appearMs = imag.effectIn == EFFECT_CROSSFADE ? transition : 0;
+    times.holdMs = static_cast<uint32_t>(std::clamp<int64_t>(int64_t{imag.holdTime} * 1000, 0, UINT32_MAX));
+    times.leaveMs = transition;
+    GlobalLockGuard<const char> caption(block.caption);
+    play->moving = StartMovingPicture(block.payload, caption ? caption.get() : nullptr, play->displayWidth,
+                                      play->displayHeight, set->backgroundColour, times, PlayerRandom);
+    if (play->moving == nullptr)
+        return false;
+    block.payload = nullptr;
+    return true;
+}
+
+void StartSlide(HWND window, BLOCKSET* set, PLAYSTATE* play, HGLOBAL picture);
+
 void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
 {
     BLOCK& block = play->block;
@@ -168,6 +201,12 @@ void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
         block.payload = TakeBlockPayload(set, play, block, PlayedBlock(set, play, play->current));
     if (block.payload == nullptr) {
         FailBlock(play);
+        return;
+    }
+    // A picture that moves: its first frame is the slide's picture, the
+    // whole screen.
+    if (PlaysMotion(block) && StartMoving(set, play)) {
+        StartSlide(window, set, play, MovingFirstFrame(play->moving));
         return;
     }
     uint8_t palette[PALETTE_BYTES];
@@ -213,7 +252,19 @@ void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
             picture = captioned;
         }
     }
+    StartSlide(window, set, play, picture);
+}
 
+// Starts the slide of the current picture block with its picture as the
+// screen shows it (none: the block fails).
+void StartSlide(HWND window, BLOCKSET* set, PLAYSTATE* play, HGLOBAL picture)
+{
+    BLOCK& block = play->block;
+    const SCRIMAG& imag = block.imag;
+    if (picture == nullptr) {
+        FailBlock(play);
+        return;
+    }
     if (!InitImageStatus(&play->status, picture, imag.effectIn, imag.effectOut, imag.speed, imag.holdTime,
                          set->backgroundBrush)) {
         FailBlock(play);
@@ -222,11 +273,18 @@ void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
     play->status.families = &play->families;
     play->status.stepMark = play->generation;
     // A timed slide's effects take their time whatever the picture's size.
-    if ((imag.flags & IMAG_TIMED) && imag.transitionMs > 0)
-        play->status.transitionMs = std::min<int32_t>(imag.transitionMs, MAX_TRANSITION_MS);
+    play->status.transitionMs = SlideTransitionMs(imag);
+    if (play->moving) {
+        play->status.motion = &play->moving->motion;
+        play->status.before = play->movedBefore ? &play->movedBefore->motion : nullptr;
+    }
 
-    // One pixel more than the stored picture on every side.
-    if (GetBitmapDimensions(block.payload, &w, &h, nullptr, nullptr)) {
+    // One pixel more than the stored picture on every side; the whole
+    // screen for a picture that moves.
+    int w = 0, h = 0;
+    if (play->moving) {
+        SaveArea(window, play, ScreenRect(-1, -1, int64_t{play->displayWidth} + 1, int64_t{play->displayHeight} + 1));
+    } else if (GetBitmapDimensions(block.payload, &w, &h, nullptr, nullptr)) {
         int x = 0, y = 0;
         GetImageOrigin(&x, &y, &block, play->displayWidth, play->displayHeight);
         const int64_t left = x, top = y;
@@ -355,6 +413,14 @@ void EndBlock(HWND window, const BLOCKSET* set, PLAYSTATE* play)
         RestoreSavedArea(window, set, play);
         if (IsPrimary(play))
             DestroyAllAnimations(window, ANIMATIONS_OF_SLIDE);
+    }
+    // A picture that moves and stays on the screen moves on while the next
+    // one comes over it.
+    EndMovingPicture(play->movedBefore);
+    play->movedBefore = nullptr;
+    if (play->moving && !clears) {
+        play->movedBefore = play->moving;
+        play->moving = nullptr;
     }
     ReleaseCurrentBlock(window, play);
     block.tag = 0;
@@ -581,6 +647,8 @@ void ReleaseCurrentBlock(HWND window, PLAYSTATE* play)
         status.font = nullptr;
     }
     DestroyStatus(&status);
+    EndMovingPicture(play->moving);
+    play->moving = nullptr;
     if (play->applet) {
         APPLETFreeApplet(play->applet);
         std::memset(play->applet, 0, sizeof *play->applet);
@@ -709,6 +777,7 @@ void EndShow(HWND window)
     if (play == nullptr)
         return;
     ReleaseCurrentBlock(window, play);
+    EndMovingPicture(play->movedBefore);
     EndReadAhead(play);
     HeapRelease(play->playOrder);
     RemovePropA(window, PLAY_PROPERTY);

@@ -8,8 +8,10 @@
 #include "effects/canvas.h"
 #include "effects/effect.h"
 #include "effects/families.h"
+#include "effects/moving.h"
 #include "effects/picture.h"
 #include "imaging/dib.h"
+#include "imaging/motion.h"
 #include "imaging/palette_gdi.h"
 #include "platform/memory.h"
 #include "player/messages.h"
@@ -149,12 +151,18 @@ void HandleOnceCell(HWND window, HDC dc, STATUS* status)
             status->activeEffect = status->effectIn;
             status->dc = dc;
             status->window = window;
+            // A picture that moves starts its path again with each cycle.
+            if (status->motion)
+                status->motion->started = 0;
             if (Run(effect[status->effectIn].setup, status) & EFFECT_ABORT) {
                 status->activeEffect = EFFECT_IDLE;
                 PostSlideDone(window, status);
-            } else if (status->transitionMs > 0) {
-                // While nothing moves yet, what the appear composes in.
-                PrepareCanvas(status, PacingOf(status, true));
+            } else {
+                // While nothing moves yet, what the appear composes in and
+                // what a moving picture's wait draws in.
+                if (status->transitionMs > 0)
+                    PrepareCanvas(status, PacingOf(status, true));
+                PrepareMovingFrame(status);
             }
         }
         ChangePhase(status);
@@ -170,6 +178,7 @@ void HandleOnceCell(HWND window, HDC dc, STATUS* status)
         break;
     case PHASE_WAIT:
         result = Run(effect[status->effectIn].wait, status);
+        MovingWaitTick(status);
         // The wait is over, and nothing has moved yet: what the disappear
         // composes in.
         if ((result & EFFECT_DONE) && timed)
@@ -194,6 +203,7 @@ int16_t EndStatusCycle(STATUS* status)
 {
     EndCanvas(status);
     EndCrossfade(status);
+    EndMovingFrame(status);
     status->callsPlanned = 0;
     if (status->bitmap && status->bitmap != status->displayPicture)
         DeleteObject(status->bitmap);

@@ -52,6 +52,7 @@ constexpr uint32_t IMAG_TIMED = 0x10;            // the effects take transitionM
 constexpr uint32_t IMAG_FIT = 0x20;              // scaled to fit the screen it plays on
 constexpr uint32_t IMAG_FILL = 0x40;             // scaled to cover that screen (wins over IMAG_FIT)
 constexpr uint32_t IMAG_CAPTION = 0x80;          // captionBytes of caption text follow the stored picture
+constexpr uint32_t IMAG_MOTION = 0x100;          // pans and zooms slowly while it is on the screen (not on palettes)
 constexpr uint32_t TEXT_TRANSPARENT = 0x20;      // text area takes the show background
 constexpr uint32_t TEXT_BOLD = 0x40;
 constexpr uint32_t TEXT_ITALIC = 0x80;

@@ -61,7 +61,8 @@ PAYLOADPLACE BlockPayloadPlace(const BLOCK& block)
         const uint32_t flags = block.imag.flags;
         needs = PAYLOAD_PICTURE | ((flags & BLOCK_COMPRESSED) ? PAYLOAD_COMPRESSED : 0) |
                 ((flags & IMAG_JPEG) ? PAYLOAD_JPEG : 0) |
-                ((flags & IMAG_FILL) ? PAYLOAD_FILL : (flags & IMAG_FIT) ? PAYLOAD_FIT : 0);
+                ((flags & IMAG_FILL) ? PAYLOAD_FILL : (flags & IMAG_FIT) ? PAYLOAD_FIT : 0) |
+                ((flags & IMAG_MOTION) ? PAYLOAD_MOTION : 0);
     } else if (block.tag == TAG_ANIM) {
         needs = (block.anim.flags & BLOCK_COMPRESSED) ? PAYLOAD_COMPRESSED : 0;
     } else {

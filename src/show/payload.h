@@ -21,6 +21,7 @@ constexpr uint32_t PAYLOAD_JPEG = 0x2;         // a JPEG picture, decoded into a
 constexpr uint32_t PAYLOAD_PICTURE = 0x4;      // must be a valid packed DIB
 constexpr uint32_t PAYLOAD_FIT = 0x8;          // a picture scaled to fit the screen it plays on
 constexpr uint32_t PAYLOAD_FILL = 0x10;        // ... or to cover it
+constexpr uint32_t PAYLOAD_MOTION = 0x20;      // a picture that moves: 32-bit pixels at the size its path needs
 
 // Where one payload lies and what it needs.
 struct PAYLOADPLACE {

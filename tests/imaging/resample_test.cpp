@@ -83,6 +83,29 @@ TEST(Resample, TheSameSizeIsACopy)
     EXPECT_EQ(Difference(picture, same), 0);
 }
 
+// Pictures that move are drawn from 32-bit pixels: the same colours as the
+// 24-bit result, each pixel's fourth byte 0.
+TEST(Resample, ThirtyTwoBitsGiveTheSameColours)
+{
+    TestDib picture(PaintDib(41, 17, nullptr, 24, [](int x, int y) { return RGB(x * 6, y * 15, (x * y) & 255); }));
+    for (const auto& size : {std::pair{41, 17}, std::pair{30, 12}, std::pair{57, 31}}) {
+        TestDib three(ResampleDib(picture.mem, size.first, size.second));
+        TestDib four(ResampleDib(picture.mem, size.first, size.second, 32));
+        ASSERT_NE(four.header, nullptr);
+        ASSERT_EQ(four.header->biBitCount, 32);
+        ASSERT_TRUE(DibIsValid(four.mem));
+        const auto* rows = reinterpret_cast<const uint32_t*>(DibPixels(four.header));
+        for (int y = 0; y < size.second; ++y)
+            for (int x = 0; x < size.first; ++x) {
+                const uint32_t p = rows[static_cast<size_t>((size.second - 1 - y) * size.first + x)];
+                const long c = three.Pixel(x, y);
+                ASSERT_EQ(p, static_cast<uint32_t>(((c & 255) << 16) | (c & 0xFF00) | ((c >> 16) & 255)))
+                    << x << "," << y << " of " << size.first << "x" << size.second;
+            }
+    }
+    EXPECT_EQ(ResampleDib(picture.mem, 10, 10, 16), nullptr);
+}
+
 TEST(Resample, ShrinkingAveragesWhatItCovers)
 {
     // One-pixel black and white stripes, across and down: every output pixel

@@ -387,6 +387,39 @@ expect_exit 0 "folder build, classic effects" tool build photos -o classic.scr -
 expect_exit 0 "its info" tool info classic.scr
 grep -q 'in=Random Effect out=Random Effect ' out || fail "--effects classic: $(grep IMAG out | head -1)"
 grep -q 'monitors=same' out || fail "--monitors same: $(grep HEAD out)"
+grep -q 'motion=none' out || fail "folder pictures move without --motion: $(grep IMAG out | head -1)"
+expect_exit 0 "folder build, moving" tool build photos -o moving.scr --player player.scr --motion
+expect_exit 0 "its info" tool info moving.scr
+[ "$(grep -c ' IMAG .*motion=pan-zoom' out)" = 5 ] || fail "--motion: $(grep IMAG out | head -1)"
+# Motion for the show, and a picture that stands still all the same; it
+# travels through extract and build again.
+cat >motion.toml <<'TOML'
+[show]
+motion = "pan-zoom"
+[[block]]
+type = "picture"
+file = "photos/p1.png"
+[[block]]
+type = "picture"
+file = "photos/p2.png"
+motion = "none"
+TOML
+expect_exit 0 "a manifest with motion" tool build motion.toml -o motion.scr --player player.scr
+expect_exit 0 "its info" tool info motion.scr
+[ "$(grep ' IMAG ' out | sed -n 's/.*motion=\([a-z-]*\).*/\1/p' | tr '\n' ' ')" = "pan-zoom none " ] ||
+    fail "show and picture motion: $(grep IMAG out)"
+rm -rf motion-out
+expect_exit 0 "its extraction" tool extract motion.scr -o motion-out
+grep -q '^motion = "pan-zoom"' motion-out/show.toml || fail "extract loses motion: $(cat motion-out/show.toml)"
+expect_exit 0 "built again" tool build motion-out/show.toml -o motion-again.scr --player player.scr
+cmp -s motion.scr motion-again.scr || fail "motion does not survive extract and build"
+cat >bad-motion.toml <<'TOML'
+[show]
+motion = "zoom"
+TOML
+expect_exit 1 "an unknown motion" tool build bad-motion.toml -o bad.scr --player player.scr
+grep -q 'bad-motion.toml:2:10: error: unknown motion "zoom" (none, pan-zoom)' err ||
+    fail "an unknown motion: $(cat err)"
 expect_exit 0 "folder build with its effects' own pace" tool build photos -o paced.scr --player player.scr --transition 0
 expect_exit 0 "its info" tool info paced.scr
 grep -q 'transition=0 ' out || fail "--transition 0 does not keep the effects' pace: $(grep IMAG out | head -1)"

@@ -148,6 +148,12 @@ std::string EffectsOf(const std::string& value, const std::string*, REQUEST* r)
     return "";
 }
 
+std::string Motion(const std::string&, const std::string*, REQUEST* r)
+{
+    r->folder.motion = true;
+    return "";
+}
+
 std::string Monitors(const std::string& value, const std::string*, REQUEST* r)
 {
     if (value == "each")
@@ -185,6 +191,9 @@ const OPTION buildOptions[] = {
     {"--effects", "crossfade|classic", OPTIONS_FOLDER,
      "each picture fades into the next (the default), or comes and goes by\nthe twelve classic effects picked at random",
      EffectsOf},
+    {"--motion", nullptr, OPTIONS_FOLDER,
+     "each picture pans and zooms slowly while it is on the screen; a\npanorama is travelled end to end",
+     Motion},
     {"--monitors", "each|same|primary", OPTIONS_FOLDER,
      "what the other monitors show: each its own pictures (the default),\nthe same picture as the main one, or the "
      "show's background",

@@ -80,6 +80,8 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
             block.imag.effectIn = EFFECT_CROSSFADE;
             block.imag.effectOut = EFFECT_NCLEAR;
         }
+        if (options.motion)
+            block.imag.flags |= IMAG_MOTION;
         plan.blocks.push_back(block);
     }
     return plan;

@@ -1,8 +1,8 @@
 // A show from a folder of pictures, with sensible defaults: every picture
 // in name order (or shuffled with a seed, or by the player every time it
 // starts over), each fitted by the player to its screen, each fading into
-// the next (or by the classic effects the player picks at random), the
-// title from the folder's name.
+// the next (or by the classic effects the player picks at random), moving
+// slowly if asked, the title from the folder's name.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ struct FOLDEROPTIONS {
     bool strict = false;   // a picture that cannot be read is an error, not left out
     Caption captions = Caption::None;
     Effects effects = Effects::Crossfade;
+    bool motion = false;   // the pictures pan and zoom slowly while they are on the screen
     // What the monitors beside the primary one play (HEAD_MONITORS bits):
     // by default each its own pictures.
     uint32_t monitors = HEAD_MONITORS_EACH;

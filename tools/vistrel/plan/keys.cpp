@@ -58,6 +58,11 @@ constexpr KEYNAME MONITORS[] = {
     {"same", static_cast<int32_t>(HEAD_MONITORS_SAME)},
 };
 
+constexpr KEYNAME MOTIONS[] = {
+    {"none", 0},
+    {"pan-zoom", static_cast<int32_t>(IMAG_MOTION)},
+};
+
 template <size_t N>
 constexpr MANIFESTKEY Named(const char* key, const char* noun, size_t offset, int64_t low, int64_t high,
                             const KEYNAME (&names)[N], bool anyCase = false)
@@ -126,6 +131,7 @@ const MANIFESTKEY showKeys[] = {
     MANIFESTKEY{"monitors", KEY_FLAGSET, FLAGS_AT, 0, 0, 0, HEAD_MONITORS, MONITORS, sizeof MONITORS / sizeof MONITORS[0],
                 "monitors setting", OPTION_NONE, false},
     Option("transition", OPTION_TRANSITION, 0, MAX_TRANSITION_MS),
+    Option("motion", OPTION_MOTION, "motion", MOTIONS),
     Content("preview"),
     SCREEN_OPTION,
     FIT_OPTION,
@@ -155,6 +161,8 @@ const MANIFESTKEY pictureKeys[] = {
     Integer("x", offsetof(SCRIMAG, x), I32_MIN, I32_MAX),
     Integer("y", offsetof(SCRIMAG, y), I32_MIN, I32_MAX),
     Flag("remap", IMAG_REMAP),
+    MANIFESTKEY{"motion", KEY_FLAGSET, FLAGS_AT, 0, 0, 0, IMAG_MOTION, MOTIONS, sizeof MOTIONS / sizeof MOTIONS[0],
+                "motion", OPTION_NONE, false},
 };
 
 const MANIFESTKEY textKeys[] = {

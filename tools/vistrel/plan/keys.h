@@ -39,6 +39,7 @@ enum KeyOption : int16_t {
     OPTION_LOOPS,         // [low, high]: how often an animation plays
     OPTION_COMPRESSION,   // [low, high]: the show's zlib level
     OPTION_TRANSITION,    // seconds within [0, high] ms: the show's pictures' transition
+    OPTION_MOTION,        // `names`: whether the show's pictures move (IMAG_MOTION)
 };
 
 struct KEYNAME {

@@ -282,6 +282,10 @@ public:
                     pictures->imag.flags = ms > 0 ? pictures->imag.flags | IMAG_TIMED : pictures->imag.flags & ~IMAG_TIMED;
                 }
                 break;
+            case OPTION_MOTION:
+                if (BLOCKPLAN* pictures = target.pictures)
+                    pictures->imag.flags = (pictures->imag.flags & ~IMAG_MOTION) | static_cast<uint32_t>(Named(*node, row));
+                break;
             case OPTION_NONE:
                 break;
             }

@@ -90,7 +90,8 @@ FACTS Facts(const BLOCK& b)
                 Key(TAG_IMAG, "display", &b.imag),
                 Key(TAG_IMAG, "position", &b.imag),
                 {"remap", (b.imag.flags & IMAG_REMAP) ? "yes" : "no"},
-                {"fit", (b.imag.flags & IMAG_FILL) ? "fill" : (b.imag.flags & IMAG_FIT) ? "fit" : "keep"}};
+                {"fit", (b.imag.flags & IMAG_FILL) ? "fill" : (b.imag.flags & IMAG_FIT) ? "fit" : "keep"},
+                Key(TAG_IMAG, "motion", &b.imag)};
         if (b.caption)
             facts.push_back({"caption", HeldText(b.caption)});
         return facts;

@@ -1,0 +1,184 @@
+#include "imaging/warp.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/guards.h"
+#include "platform/memory.h"
+
+bool warpPlainOnly = false;
+
+namespace {
+
+// A frame row is made in two passes: the two picture rows about it are
+// mixed into one row of 16-bit channels (the vertical weight), then each
+// frame pixel mixes the two entries about it (the horizontal weight). The
+// mixed row holds the picture's columns between a column of background on
+// its left and two on its right, so every tap reads inside it:
+// entry t is picture column t - 1. Its channels carry the weights' 256
+// halved, so they stay below 2^15 and multiply as signed 16-bit numbers.
+constexpr int POSITION_BITS = 8;
+constexpr int32_t WEIGHT_ONE = 1 << POSITION_BITS;
+
+struct COLUMN {
+    int32_t tap;       // the mixed row's entry of the left tap
+    uint32_t weights;  // the left tap's weight in the low half, the right's in the high
+};
+
+// Where the centre of frame pixel `i` falls, in 1/256 of a picture pixel,
+// split into the pixel to its left (or above) and the weight of the next.
+void Locate(double start, double step, int32_t i, int64_t* pixel, int32_t* weight)
+{
+    const double at = start + (i + 0.5) * step - 0.5;
+    const auto q = static_cast<int64_t>(std::floor(at * WEIGHT_ONE + 0.5));
+    *pixel = q >> POSITION_BITS;
+    *weight = static_cast<int32_t>(q & (WEIGHT_ONE - 1));
+}
+
+uint16_t Channel(uint32_t pixel, int c) { return static_cast<uint16_t>((pixel >> (8 * c)) & 255); }
+
+// Entries [first, last] of the mixed row from picture rows `upper` and
+// `lower` (either none: the background), weighted `down` toward `lower`.
+void MixRowsPlain(const uint32_t* upper, const uint32_t* lower, int32_t width, uint32_t background, int32_t down,
+                  int32_t first, int32_t last, uint16_t* mixed)
+{
+    const int32_t keep = WEIGHT_ONE - down;
+    for (int32_t t = first; t <= last; ++t) {
+        const int32_t column = t - 1;
+        const bool inside = column >= 0 && column < width;
+        const uint32_t a = inside && upper ? upper[column] : background;
+        const uint32_t b = inside && lower ? lower[column] : background;
+        for (int c = 0; c < 4; ++c)
+            mixed[4 * t + c] = static_cast<uint16_t>((Channel(a, c) * keep + Channel(b, c) * down + 1) >> 1);
+    }
+}
+
+void MixColumnsPlain(const uint16_t* mixed, const COLUMN* columns, int32_t count, uint32_t* out)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t* left = mixed + 4 * columns[i].tap;
+        const uint32_t wl = columns[i].weights & 0xFFFF, wr = columns[i].weights >> 16;
+        uint32_t pixel = 0;
+        for (int c = 0; c < 3; ++c)
+            pixel |= ((left[c] * wl + left[4 + c] * wr + (1u << 14)) >> 15) << (8 * c);
+        out[i] = pixel;
+    }
+}
+
+// The same passes two pixels at a time, every channel in a 16-bit lane.
+__attribute__((target("sse2"))) void MixRowsWide(const uint32_t* upper, const uint32_t* lower, int32_t width,
+                                                 uint32_t background, int32_t down, int32_t first, int32_t last,
+                                                 uint16_t* mixed)
+{
+    // The background's entries on either side of the picture's columns.
+    const int32_t inFirst = std::max(first, 1), inLast = std::min(last, width);
+    if (first < inFirst)
+        MixRowsPlain(nullptr, nullptr, width, background, down, first, inFirst - 1, mixed);
+    if (last > inLast)
+        MixRowsPlain(nullptr, nullptr, width, background, down, std::max(inLast + 1, first), last, mixed);
+    if (inFirst > inLast)
+        return;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(WEIGHT_ONE - down));
+    const __m128i toward = _mm_set1_epi16(static_cast<short>(down));
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i fill = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(background)), zero);
+    int32_t t = inFirst;
+    for (; t + 1 <= inLast; t += 2) {
+        const __m128i a = upper ? _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + t - 1)), zero)
+                                : fill;
+        const __m128i b = lower ? _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + t - 1)), zero)
+                                : fill;
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, keep), _mm_mullo_epi16(b, toward)), one);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + 4 * t), _mm_srli_epi16(sum, 1));
+    }
+    if (t <= inLast)
+        MixRowsPlain(upper, lower, width, background, down, t, inLast, mixed);
+}
+
+__attribute__((target("sse2"))) void MixColumnsWide(const uint16_t* mixed, const COLUMN* columns, int32_t count,
+                                                    uint32_t* out)
+{
+    const __m128i half = _mm_set1_epi32(1 << 14);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    // One pixel: its two taps' channels side by side, times their weights.
+    const auto pixel = [&](int32_t i) {
+        const __m128i taps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * columns[i].tap));
+        const __m128i pairs = _mm_unpacklo_epi16(taps, _mm_srli_si128(taps, 8));
+        const __m128i sums = _mm_madd_epi16(pairs, _mm_set1_epi32(static_cast<int>(columns[i].weights)));
+        return _mm_srli_epi32(_mm_add_epi32(sums, half), 15);
+    };
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i two = _mm_packs_epi32(pixel(i), pixel(i + 1));
+        const __m128i other = _mm_packs_epi32(pixel(i + 2), pixel(i + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(_mm_packus_epi16(two, other), colour));
+    }
+    MixColumnsPlain(mixed, columns + i, count - i, out + i);
+}
+
+bool UseWide()
+{
+    static const bool has = __builtin_cpu_supports("sse2");
+    return has && !warpPlainOnly;
+}
+
+}  // namespace
+
+void WarpView(const PIXELPLANE& picture, const VIEWRECT& view, uint32_t background, uint32_t* frame,
+              int32_t frameWidth, int32_t frameHeight, size_t frameStride)
+{
+    background &= 0x00FFFFFF;
+    if (frameWidth <= 0 || frameHeight <= 0 || !(view.width > 0) || !(view.height > 0) ||
+        !std::isfinite(view.x + view.y + view.width + view.height))
+        return;
+    const bool pixels = picture.top != nullptr && picture.width > 0 && picture.height > 0;
+    const int32_t width = pixels ? picture.width : 0, height = pixels ? picture.height : 0;
+    const size_t entries = static_cast<size_t>(width) + 3;
+    HeapGuard columnMemory(HeapAllocZeroed(static_cast<size_t>(frameWidth) * sizeof(COLUMN)));
+    HeapGuard mixedMemory(HeapAllocZeroed(entries * 4 * sizeof(uint16_t) + 16));
+    auto* columns = static_cast<COLUMN*>(columnMemory.get());
+    auto* mixed = static_cast<uint16_t*>(mixedMemory.get());
+    const size_t stride = frameStride ? frameStride : static_cast<size_t>(frameWidth);
+    if (columns == nullptr || mixed == nullptr) {
+        for (int32_t j = 0; j < frameHeight; ++j)
+            std::fill(frame + j * stride, frame + j * stride + static_cast<size_t>(frameWidth), background);
+        return;
+    }
+    const double across = view.width / frameWidth, down = view.height / frameHeight;
+    for (int32_t i = 0; i < frameWidth; ++i) {
+        int64_t left = 0;
+        int32_t weight = 0;
+        Locate(view.x, across, i, &left, &weight);
+        // Wholly outside the picture: two entries of background.
+        int64_t tap = left + 1;
+        if (tap < 0 || tap > width + 1) {
+            tap = tap < 0 ? 0 : width + 1;
+            weight = 0;
+        }
+        columns[i].tap = static_cast<int32_t>(tap);
+        columns[i].weights = static_cast<uint32_t>(WEIGHT_ONE - weight) | static_cast<uint32_t>(weight) << 16;
+    }
+    const int32_t first = columns[0].tap, last = columns[frameWidth - 1].tap + 1;
+    const bool wide = UseWide();
+    for (int32_t j = 0; j < frameHeight; ++j) {
+        int64_t above = 0;
+        int32_t weight = 0;
+        Locate(view.y, down, j, &above, &weight);
+        const auto row = [&](int64_t y) {
+            return y >= 0 && y < height ? picture.top + static_cast<ptrdiff_t>(y) * picture.stride : nullptr;
+        };
+        const uint32_t* upper = row(above);
+        const uint32_t* lower = row(above + 1);
+        uint32_t* out = frame + static_cast<size_t>(j) * stride;
+        if (wide) {
+            MixRowsWide(upper, lower, width, background, weight, first, last, mixed);
+            MixColumnsWide(mixed, columns, frameWidth, out);
+        } else {
+            MixRowsPlain(upper, lower, width, background, weight, first, last, mixed);
+            MixColumnsPlain(mixed, columns, frameWidth, out);
+        }
+    }
+}
