@@ -131,8 +131,11 @@ void WarpView(const PIXELPLANE& picture, const VIEWRECT& view, uint32_t backgrou
               int32_t frameWidth, int32_t frameHeight, size_t frameStride)
 {
     background &= 0x00FFFFFF;
+    // Places beyond a billion pixels are no view a picture has.
+    constexpr double FARTHEST = 1e9;
     if (frameWidth <= 0 || frameHeight <= 0 || !(view.width > 0) || !(view.height > 0) ||
-        !std::isfinite(view.x + view.y + view.width + view.height))
+        !(std::fabs(view.x) < FARTHEST && std::fabs(view.y) < FARTHEST && view.width < FARTHEST &&
+          view.height < FARTHEST))
         return;
     const bool pixels = picture.top != nullptr && picture.width > 0 && picture.height > 0;
     const int32_t width = pixels ? picture.width : 0, height = pixels ? picture.height : 0;

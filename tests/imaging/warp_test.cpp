@@ -118,7 +118,8 @@ TEST_P(WarpView_, DegenerateViewsAndPictures)
 {
     Picture picture = Noise(8, 8, 1);
     std::vector<uint32_t> frame(16, 0xABCDEF);
-    const VIEWRECT none[] = {{0, 0, 0, 8}, {0, 0, 8, -1}, {NAN, 0, 8, 8}, {0, 0, INFINITY, 8}};
+    const VIEWRECT none[] = {{0, 0, 0, 8}, {0, 0, 8, -1}, {NAN, 0, 8, 8}, {0, 0, INFINITY, 8}, {-1e300, 0, 8, 8},
+                             {0, 0, 8, 1e300}};
     for (const VIEWRECT& v : none) {
         WarpView(picture.Plane(), v, 0, frame.data(), 4, 4);
         for (uint32_t p : frame)
