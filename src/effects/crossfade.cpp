@@ -210,11 +210,21 @@ int16_t WaitCrossfade(STATUS* status)
         return WaitSandblast(status);
     // While nothing moves, the leave's frames are made: the screen now, and
     // the background. Only a crossfade leave uses them; another lets the
-    // appear's go.
-    if (status->effectOut != EFFECT_CROSSFADE)
-        EndCrossfade(status);
-    else if (status->fade == nullptr || !status->fade->leaving)
+    // appear's go, unless the picture moves: then they go with the cycle,
+    // as letting them go takes longer than a frame.
+    CROSSFADE* fade = status->fade;
+    if (status->effectOut != EFFECT_CROSSFADE) {
+        if (status->motion == nullptr)
+            EndCrossfade(status);
+    } else if (fade && !fade->leaving && status->motion) {
+        // The leave of a picture that moves draws its `from` every tick:
+        // the appear's frames serve it, `to` now the background.
+        const RECT all{0, 0, fade->to->width, fade->to->height};
+        FillRect(fade->to->dc.get(), &all, status->backgroundBrush);
+        fade->leaving = true;
+    } else if (fade == nullptr || !fade->leaving) {
         MakeFrames(status, true);
+    }
     return StandardWait(status);
 }
 

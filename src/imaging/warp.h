@@ -32,5 +32,12 @@ struct VIEWRECT {
 void WarpView(const PIXELPLANE& picture, const VIEWRECT& view, uint32_t background, uint32_t* frame,
               int32_t frameWidth, int32_t frameHeight, size_t frameStride = 0);
 
-// Tests only: the plain path, not the one the processor's SSE2 allows.
-extern bool warpPlainOnly;
+// The way WarpView computes: the fastest the processor allows, or for
+// tests one no faster than asked (each gives the very same frame).
+enum WarpPath : int32_t {
+    WARP_FASTEST = 0,
+    WARP_PLAIN = 1,
+    WARP_SSE2 = 2,
+    WARP_AVX2 = 3,
+};
+extern WarpPath warpPath;

@@ -51,10 +51,11 @@ double Reference(const Picture& p, const VIEWRECT& v, uint32_t background, int32
            (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
 }
 
-class WarpView_ : public ::testing::TestWithParam<bool> {
+// Every path the processor allows; one it does not runs the fastest it does.
+class WarpView_ : public ::testing::TestWithParam<WarpPath> {
 protected:
-    void SetUp() override { warpPlainOnly = GetParam(); }
-    void TearDown() override { warpPlainOnly = false; }
+    void SetUp() override { warpPath = GetParam(); }
+    void TearDown() override { warpPath = WARP_FASTEST; }
 };
 
 // Views at fractional places, shrinking and growing, inside the picture and
@@ -131,11 +132,13 @@ TEST_P(WarpView_, DegenerateViewsAndPictures)
         EXPECT_EQ(p, 0x123456u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, WarpView_, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Plain" : "Wide"; });
+INSTANTIATE_TEST_SUITE_P(Paths, WarpView_, ::testing::Values(WARP_PLAIN, WARP_SSE2, WARP_AVX2),
+                         [](const ::testing::TestParamInfo<WarpPath>& info) {
+                             return info.param == WARP_PLAIN ? "Plain" : info.param == WARP_SSE2 ? "Sse2" : "Avx2";
+                         });
 
-// The two paths make the very same frames.
-TEST(WarpView, WideAndPlainAgree)
+// The paths make the very same frames, whatever the view.
+TEST(WarpView, EveryPathAgrees)
 {
     Picture picture = Noise(101, 67, 3);
     std::mt19937 random(11);
@@ -143,14 +146,17 @@ TEST(WarpView, WideAndPlainAgree)
     for (int n = 0; n < 50; ++n) {
         const VIEWRECT view{place(random), place(random) * 0.6, size(random), size(random)};
         const int32_t fw = 1 + static_cast<int32_t>(random() % 90), fh = 1 + static_cast<int32_t>(random() % 50);
-        std::vector<uint32_t> wide(static_cast<size_t>(fw * fh)), plain(wide.size());
-        warpPlainOnly = false;
-        WarpView(picture.Plane(), view, 0x00808080, wide.data(), fw, fh);
-        warpPlainOnly = true;
+        std::vector<uint32_t> plain(static_cast<size_t>(fw * fh));
+        warpPath = WARP_PLAIN;
         WarpView(picture.Plane(), view, 0x00808080, plain.data(), fw, fh);
-        warpPlainOnly = false;
-        ASSERT_EQ(wide, plain) << "view " << view.x << "," << view.y << " " << view.width << "x" << view.height
-                               << " on " << fw << "x" << fh;
+        for (const WarpPath path : {WARP_SSE2, WARP_AVX2}) {
+            std::vector<uint32_t> wide(plain.size());
+            warpPath = path;
+            WarpView(picture.Plane(), view, 0x00808080, wide.data(), fw, fh);
+            ASSERT_EQ(wide, plain) << "path " << path << ", view " << view.x << "," << view.y << " " << view.width << "x" << view.height
+                                   << " on " << fw << "x" << fh;
+        }
+        warpPath = WARP_FASTEST;
     }
 }
 
