@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "animation/frames.h"
 #include "animation/payload.h"
@@ -15,6 +16,7 @@
 #include "imaging/display.h"
 #include "imaging/jpeg.h"
 #include "imaging/mask.h"
+#include "imaging/motion.h"
 #include "imaging/palette.h"
 #include "imaging/reduce.h"
 #include "platform/guards.h"
@@ -24,6 +26,7 @@
 #include "show/blockstore.h"
 #include "show/loader.h"
 #include "show/objects.h"
+#include "show/order.h"
 #include "show/payload.h"
 
 namespace {
@@ -57,6 +60,20 @@ void UsePicture(HGLOBAL dib)
         MovableFree(reduced);
     if (HGLOBAL reduced = RemapDib(dib, standard, 8, 0))
         MovableFree(reduced);
+}
+
+// A picture made ready to move, as a screen plays it: its path planned, and
+// its frames at the path's start, middle and end drawn.
+void UseMotion(HGLOBAL dib, int32_t width, int32_t height)
+{
+    GlobalLockGuard<const BITMAPINFOHEADER> picture(dib);
+    MOTION motion{};
+    const uint32_t times[3] = {1000, 5000, 1000};
+    if (!picture || !MotionOverDib(picture.get(), GlobalSize(dib), width, height, times, PlayerRandom, &motion))
+        return;
+    std::vector<uint32_t> frame(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (const uint32_t ms : {0u, 3500u, 7000u})
+        DrawMotion(motion, ms, frame.data(), width, height);
 }
 
 // What an animation window does with each frame of a payload it accepts,
@@ -153,6 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (block.tag == TAG_IMAG || block.tag == TAG_HEAD)
             UsePicture(block.payload);
+        if (block.tag == TAG_IMAG && (block.imag.flags & IMAG_MOTION))
+            UseMotion(block.payload, play.displayWidth, play.displayHeight);
         if (block.tag == TAG_ANIM)
             UseAnimation(block.payload);
         if (block.tag == TAG_SOND)

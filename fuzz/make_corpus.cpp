@@ -109,6 +109,19 @@ int main(int argc, char** argv)
         ShowWriteImage(&w, picture, jpeg, true);
         Save(dir, "image-jpeg", ShowWriterFinish(&w));
     }
+    {
+        // Pictures that move: a panorama, a tall one and one of the screen's
+        // shape, one of them a JPEG stream.
+        SCRIMAG moving{};
+        moving.flags = IMAG_MOTION | IMAG_TIMED;
+        moving.transitionMs = 1000;
+        moving.holdTime = 3;
+        SHOWWRITER w = begin();
+        ShowWriteImage(&w, moving, Picture(40, 6, 24), false);
+        ShowWriteImage(&w, moving, Picture(5, 30, 8), true);
+        ShowWriteImage(&w, moving, Picture(16, 12, 24), true);
+        Save(dir, "image-motion", ShowWriterFinish(&w));
+    }
     for (bool compressed : {false, true}) {
         SHOWWRITER w = begin();
         ShowWriteApplet(&w, SCRAPPL{}, {{1, TAG_PICT, Picture(3, 3, 8)}, {2, TAG_PICT, Picture(2, 2, 24)}},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "imaging/blend.h"
+#include "imaging/dib.h"
 
 namespace {
 
@@ -112,6 +113,24 @@ VIEWRECT MotionView(const MOTIONPATH& path, uint32_t elapsedMs)
     const auto mix = [p](double a, double b) { return a + (b - a) * p; };
     return VIEWRECT{mix(path.from.x, path.to.x), mix(path.from.y, path.to.y), mix(path.from.width, path.to.width),
                     mix(path.from.height, path.to.height)};
+}
+
+bool MotionOverDib(const BITMAPINFOHEADER* dib, uint64_t bytes, int32_t screenWidth, int32_t screenHeight,
+                   const uint32_t times[3], MOTIONRANDOM random, MOTION* motion)
+{
+    if (dib == nullptr || screenWidth <= 0 || screenHeight <= 0 || !DibIsValid(dib, bytes) || dib->biBitCount != 32 ||
+        dib->biHeight <= 0)
+        return false;
+    const int32_t w = dib->biWidth, h = dib->biHeight;
+    const auto* rows = reinterpret_cast<const uint32_t*>(DibPixels(dib));
+    MOTION made{};
+    made.picture = PIXELPLANE{rows + static_cast<ptrdiff_t>(h - 1) * w, -static_cast<ptrdiff_t>(w), w, h};
+    made.frameWidth = screenWidth;
+    made.frameHeight = screenHeight;
+    made.path = PlanMotion(w, h, screenWidth, screenHeight, random);
+    TimeMotion(&made.path, times[0], times[1], times[2]);
+    *motion = made;
+    return true;
 }
 
 uint32_t MotionElapsed(MOTION* motion, DWORD now)

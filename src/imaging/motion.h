@@ -79,6 +79,14 @@ struct MOTION {
     int32_t started;
 };
 
+// Sets `motion` over a picture made ready for it (a whole, bottom-up 32-bit
+// packed DIB of `bytes`, which stays where it is while the motion lasts) on
+// a screen of screenWidth x screenHeight: its pixels, its screen, a new path
+// timed by `times` (appear, hold, leave ms), no overlay, its clock not
+// started. False, and `motion` as it was, for anything else.
+bool MotionOverDib(const BITMAPINFOHEADER* dib, uint64_t bytes, int32_t screenWidth, int32_t screenHeight,
+                   const uint32_t times[3], MOTIONRANDOM random, MOTION* motion);
+
 // The milliseconds since `motion` first moved; the first call starts its
 // clock at `now`.
 uint32_t MotionElapsed(MOTION* motion, DWORD now);

@@ -1,6 +1,5 @@
 #include "player/moving_picture.h"
 
-#include <algorithm>
 #include <new>
 
 #include "imaging/dib.h"
@@ -14,11 +13,12 @@ MOVINGPICTURE* StartMovingPicture(HGLOBAL pixels, const char* caption, int32_t w
     if (pixels == nullptr || width <= 0 || height <= 0)
         return nullptr;
     const auto* dib = static_cast<const BITMAPINFOHEADER*>(GlobalLock(pixels));
-    if (dib == nullptr)
-        return nullptr;
     // Only what the player made ready: 32 bits, bottom-up, whole.
-    if (!DibIsValid(dib, GlobalSize(pixels)) || dib->biBitCount != 32 || dib->biHeight <= 0) {
-        GlobalUnlock(pixels);
+    MOTION motion{};
+    const uint32_t timing[3] = {times.appearMs, times.holdMs, times.leaveMs};
+    if (dib == nullptr || !MotionOverDib(dib, GlobalSize(pixels), width, height, timing, random, &motion)) {
+        if (dib)
+            GlobalUnlock(pixels);
         return nullptr;
     }
     void* memory = HeapAllocZeroed(sizeof(MOVINGPICTURE));
@@ -26,20 +26,14 @@ MOVINGPICTURE* StartMovingPicture(HGLOBAL pixels, const char* caption, int32_t w
         GlobalUnlock(pixels);
         return nullptr;
     }
+    // COLORREF is 0x00BBGGRR; frames are 0x00RRGGBB.
+    motion.background = (background & 0xFF) << 16 | (background & 0xFF00) | ((background >> 16) & 0xFF);
     auto* moving = new (memory) MOVINGPICTURE();
     moving->pixels = pixels;
-    const int32_t w = dib->biWidth, h = dib->biHeight;
-    const auto* rows = reinterpret_cast<const uint32_t*>(DibPixels(dib));
-    MOTION& motion = moving->motion;
-    motion.picture = PIXELPLANE{rows + static_cast<ptrdiff_t>(h - 1) * w, -static_cast<ptrdiff_t>(w), w, h};
-    motion.frameWidth = width;
-    motion.frameHeight = height;
-    motion.background = (background & 0xFF) << 16 | (background & 0xFF00) | ((background >> 16) & 0xFF);
-    motion.path = PlanMotion(w, h, width, height, random);
-    TimeMotion(&motion.path, times.appearMs, times.holdMs, times.leaveMs);
+    moving->motion = motion;
     if (caption && caption[0]) {
-        moving->caption = MakeCaptionOverlay(caption, width, height, &motion.overlayRect);
-        motion.overlay = moving->caption;
+        moving->caption = MakeCaptionOverlay(caption, width, height, &moving->motion.overlayRect);
+        moving->motion.overlay = moving->caption;
     }
     return moving;
 }
