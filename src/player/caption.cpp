@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "effects/surface.h"
 #include "imaging/dib.h"
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
@@ -78,32 +79,17 @@ uint32_t* MakeCaptionOverlay(const char* text, int width, int height, RECT* wher
     const int band = std::min(height, 2 * letters + letters / 2);
     // The line drawn over black and over white: where they differ the
     // picture shows through, by as much as they differ.
-    const auto surface = [&](HDC like, uint32_t** bits) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -band;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* pixels = nullptr;
-        HBITMAP made = CreateDIBSection(like, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-        *bits = static_cast<uint32_t*>(pixels);
-        return made;
-    };
-    uint32_t *overBlack = nullptr, *overWhite = nullptr;
-    MemoryDcGuard black(nullptr), white(nullptr);
-    GdiObjectGuard<HBITMAP> blackSection(surface(black.get(), &overBlack));
-    GdiObjectGuard<HBITMAP> whiteSection(surface(white.get(), &overWhite));
-    SelectGuard blackSelected(black.get(), blackSection.get());
-    SelectGuard whiteSelected(white.get(), whiteSection.get());
+    SURFACE black(nullptr, width, band), white(nullptr, width, band);
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(band);
     auto* overlay = static_cast<uint32_t*>(HeapAllocZeroed(count * sizeof(uint32_t)));
-    if (!blackSelected || !whiteSelected || overBlack == nullptr || overWhite == nullptr || overlay == nullptr) {
+    if (!black.Made() || !white.Made() || overlay == nullptr) {
         HeapRelease(overlay);
         return nullptr;
     }
+    uint32_t* overBlack = black.bits;
+    uint32_t* overWhite = white.bits;
     std::memset(overWhite, 0xFF, count * sizeof(uint32_t));
-    for (HDC dc : {black.get(), white.get()}) {
+    for (HDC dc : {black.dc.get(), white.dc.get()}) {
         // Drawn as over the whole screen, seen through the band.
         SetViewportOrgEx(dc, 0, band - height, nullptr);
         DrawCaptionLine(dc, text, width, height, height, true);

@@ -6,6 +6,7 @@
 // palette display the picture stands still.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "imaging/motion.h"
 #include "player/loaded_show.h"
 #include "player/moving_picture.h"
+#include "support/test_canvas.h"
 
 namespace {
 
@@ -180,6 +182,42 @@ TEST_F(Motion, BothPicturesOfACrossfadeMove)
               0);
     // The picture before moved on since its own slide ended.
     EXPECT_GT(status.tickTime - status.before->start, 1000u);
+}
+
+// A caption stays where it is while the picture moves under it: the very
+// same white letters at the bottom of the screen tick after tick.
+TEST_F(Motion, TheCaptionStaysWhileThePictureMoves)
+{
+    ShowWriteImage(&writer, Moving(EFFECT_NONE, EFFECT_NONE, 5), Bytes(Picture(1000, 700)), true, "Harbour at dawn");
+    Load();
+    clockStep = 40;
+    Start();
+    UntilPhase(PHASE_WAIT);
+    ASSERT_NE(Play()->moving, nullptr);
+    ASSERT_NE(Play()->moving->motion.overlay, nullptr);
+    // The white of the letters in the band at the bottom, as the screen
+    // shows it.
+    const auto letters = [&] {
+        TestCanvas copy(800, 80, RGB(0, 0, 0));
+        HDC dc = GetDC(window);
+        BitBlt(copy.dc, 0, 0, 800, 80, dc, 0, 520, SRCCOPY);
+        ReleaseDC(window, dc);
+        GdiFlush();
+        std::vector<bool> white(800 * 80);
+        for (size_t i = 0; i < white.size(); ++i)
+            white[i] = (copy.bits[i] & 0x00FFFFFF) == 0x00FFFFFF;
+        return white;
+    };
+    clockStep = 300;
+    Tick(TIMER_CELL);
+    const std::vector<bool> first = letters();
+    const std::vector<uint32_t> before = Frame(Play()->moving->motion, Play()->status.tickTime - Play()->moving->motion.start);
+    for (int tick = 0; tick < 4; ++tick)
+        Tick(TIMER_CELL);
+    EXPECT_GT(std::count(first.begin(), first.end(), true), 200) << "no caption over the moving picture";
+    EXPECT_EQ(letters(), first) << "the caption moved with the picture";
+    EXPECT_GT(Differing([&](int x, int y) { return before[static_cast<size_t>(y) * 800 + x]; }, 2), 20)
+        << "the picture did not move under the caption";
 }
 
 // On a display of 256 colours the picture stands still.
