@@ -81,3 +81,10 @@ constexpr uint32_t CAPTION_MAX_BYTES = 1024;
 // The longest transition a timed slide takes (ten minutes); a longer one
 // in a show is taken as this.
 constexpr int32_t MAX_TRANSITION_MS = 600000;
+
+// Music: the tracks of a show's playlist. A playlist with more is left out
+// (the show plays without music).
+constexpr uint32_t MUSIC_MAX_TRACKS = 4096;
+// An MP3 track's stream may lose its frames' step (a damaged frame): the
+// player looks this far for the next frame before it gives the track up.
+constexpr uint32_t MP3_MAX_RESYNC_BYTES = 64u << 10;

@@ -9,6 +9,7 @@ namespace {
 // a test sets the countdown while only its own thread allocates.
 std::atomic<long> failCountdown{-1};
 std::atomic<long> liveBlocks{0};
+std::atomic<long> liveBuffers{0};
 
 bool AllocationFails()
 {
@@ -55,20 +56,33 @@ void* HeapAllocZeroed(size_t bytes)
 {
     if (AllocationFails())
         return nullptr;
-    return std::calloc(1, bytes ? bytes : 1);
+    void* buffer = std::calloc(1, bytes ? bytes : 1);
+    if (buffer)
+        ++liveBuffers;
+    return buffer;
 }
 
 void* HeapReAlloc(void* buffer, size_t bytes)
 {
     if (AllocationFails())
         return nullptr;
-    return std::realloc(buffer, bytes ? bytes : 1);
+    void* grown = std::realloc(buffer, bytes ? bytes : 1);
+    if (grown && buffer == nullptr)
+        ++liveBuffers;
+    return grown;
 }
 
-void HeapRelease(void* buffer) { std::free(buffer); }
+void HeapRelease(void* buffer)
+{
+    if (buffer)
+        --liveBuffers;
+    std::free(buffer);
+}
 
 void FailAllocation(long after) { failCountdown = after; }
 
 bool AllocationFailurePending() { return failCountdown >= 0; }
 
 long LiveMovableBlocks() { return liveBlocks; }
+
+long LiveHeapBuffers() { return liveBuffers; }

@@ -26,5 +26,6 @@ void HeapRelease(void* buffer);
 void FailAllocation(long after);
 // True while the failure FailAllocation asked for has not happened yet.
 bool AllocationFailurePending();
-// Movable blocks allocated and not yet freed.
+// Movable blocks, and heap buffers, allocated and not yet freed.
 long LiveMovableBlocks();
+long LiveHeapBuffers();

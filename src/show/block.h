@@ -59,5 +59,8 @@ struct BLOCKSET {
     // applet pictures are read from it when their block starts.
     HFILE showFile;
     int32_t showFileOpen;
+    // The show's music (show/music.h), from its first MUSC block; none when
+    // it has none, or one the loader could not take.
+    struct MUSICLIST* music;
 };
-static_assert(sizeof(BLOCKSET) == SizeFor(804, 816), "BLOCKSET changed its layout");
+static_assert(sizeof(BLOCKSET) == SizeFor(808, 824), "BLOCKSET changed its layout");

@@ -5,6 +5,7 @@
 
 #include "platform/guards.h"
 #include "platform/machine.h"
+#include "show/music.h"
 #include "show/objects.h"
 #include "show/payload.h"
 
@@ -163,8 +164,9 @@ int FreeBlocks(HWND window, BLOCKSET* set)
 {
     if (set == nullptr)
         return 0;
-    // The show file is the set's.
+    // The show file and the music are the set's.
     CloseShowFile(set);
+    FreeMusicList(set->music);
     std::memset(set, 0, sizeof *set);
     HWND list = GetDlgItem(window, BLOCKLIST_ID);
     LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);

@@ -27,10 +27,15 @@ constexpr uint32_t TAG_SOND = MakeTag("SOND");
 constexpr uint32_t TAG_APPL = MakeTag("APPL");
 constexpr uint32_t TAG_ANIM = MakeTag("ANIM");
 constexpr uint32_t TAG_ENDB = MakeTag("ENDB");
+// The show's music: a playlist that plays under the whole show. Not a
+// block that plays: older players pass over it as a type they do not know.
+constexpr uint32_t TAG_MUSC = MakeTag("MUSC");
 // Kinds of sound and applet objects.
 constexpr uint32_t TAG_WAVE = MakeTag("wave");
 constexpr uint32_t TAG_MIDI = MakeTag("midi");
 constexpr uint32_t TAG_PICT = MakeTag("pict");
+// Kinds of music tracks: an MP3 stream as stored, or a wave as SOND has it.
+constexpr uint32_t TAG_MP3 = MakeTag("mp3 ");
 
 static_assert(TAG_HEAD == 0x44414548, "tags are little-endian");
 static_assert(TAG_WAVE == 0x65766177 && TAG_MIDI == 0x6964696D, "sound kinds are little-endian");
@@ -59,6 +64,7 @@ constexpr uint32_t TEXT_ITALIC = 0x80;
 constexpr uint32_t TEXT_UNDERLINE = 0x100;
 constexpr uint32_t TEXT_ERASE = 0x200;           // erase the text area when the slide ends
 constexpr uint32_t TEXT_TIMED = 0x400;           // a scrolling pass takes transitionMs
+constexpr uint32_t MUSC_SHUFFLE = 0x2;           // the tracks play in a new order each time the list starts
 constexpr uint32_t SOND_HOLD = 0x4000;           // the show does not move on at once
 constexpr uint32_t BLOCK_COMPRESSED = 0x8000;    // IMAG, ANIM payload; APPL pictures
 constexpr uint32_t ANIM_ENDS_WITH_SLIDE = 0x10000;
@@ -155,6 +161,27 @@ struct SCRHEAD {
     char reserved[SHOW_TEXT_FIELD];
     char title[SHOW_TEXT_FIELD];
     char notice[1058];
+};
+
+// MUSC: 32 bytes, then trackCount track records, then the tracks' bytes.
+struct SCRMUSC {
+    uint32_t tag;
+    uint32_t size;
+    uint32_t flags;                 // BLOCK_VALID, MUSC_SHUFFLE
+    uint32_t trackCount;
+    uint32_t volume;                // percent of the tracks' own loudness, 1 to 100; 0 reads as 100
+    uint8_t reserved[12];
+};
+
+struct MUSCTRACK {
+    uint32_t kind;                  // TAG_MP3 or TAG_WAVE
+    uint32_t offset;                // of the track's bytes, from the start of the block
+    uint32_t bytes;
+    uint32_t durationMs;            // as the builder measured it; the player does not read it
+    uint32_t sampleRate;            // as the builder found it; the player reads the stream's own
+    uint16_t channels;
+    uint16_t bitsPerSample;
+    uint8_t reserved[8];
 };
 
 struct SCRIMAG {
@@ -283,6 +310,8 @@ constexpr uint32_t APPL_HEADER_SIZE = 56;
 constexpr uint32_t ANIM_HEADER_SIZE = 64;
 constexpr uint32_t ENDB_HEADER_SIZE = 52;
 constexpr uint32_t OBJECT_HEADER_SIZE = 32;
+constexpr uint32_t MUSC_HEADER_SIZE = 32;
+constexpr uint32_t MUSC_TRACK_SIZE = 32;
 
 static_assert(sizeof(SCRBLOCKHEADER) == 12);
 static_assert(sizeof(SCRHEAD) == HEAD_HEADER_SIZE);
@@ -293,6 +322,10 @@ static_assert(sizeof(SCRAPPL) == APPL_HEADER_SIZE);
 static_assert(sizeof(SCRANIM) == ANIM_HEADER_SIZE);
 static_assert(sizeof(SCRENDB) == ENDB_HEADER_SIZE);
 static_assert(sizeof(SCROBJECT) == OBJECT_HEADER_SIZE);
+static_assert(sizeof(SCRMUSC) == MUSC_HEADER_SIZE);
+static_assert(sizeof(MUSCTRACK) == MUSC_TRACK_SIZE);
+static_assert(offsetof(SCRMUSC, trackCount) == 12);
+static_assert(offsetof(MUSCTRACK, bytes) == 8);
 
 static_assert(offsetof(SCRHEAD, backgroundColour) == 24);
 static_assert(offsetof(SCRHEAD, created) == 28);

@@ -12,6 +12,7 @@
 #include "platform/limits.h"
 #include "show/blockstore.h"
 #include "show/compress.h"
+#include "show/music.h"
 #include "show/objects.h"
 #include "show/payload.h"
 
@@ -286,6 +287,21 @@ bool ReadPayload(ShowFile& file, BLOCK* block, uint64_t length)
     }
 }
 
+// A MUSC block's playlist: its header and track table, read at once; the
+// tracks stay in the file. None when it cannot be taken.
+MUSICLIST* ReadMusic(ShowFile& file, uint32_t blockAt, uint32_t size)
+{
+    SCRMUSC header{};
+    if (size < MUSC_HEADER_SIZE || !file.Read(&header, sizeof header) || header.trackCount == 0 ||
+        header.trackCount > MUSIC_MAX_TRACKS || MusicTableBytes(header.trackCount) > size)
+        return nullptr;
+    const uint64_t table = MusicTableBytes(header.trackCount);
+    HeapGuard bytes(HeapAllocZeroed(table));
+    if (!bytes.get() || !file.SeekTo(blockAt) || !file.Read(bytes.get(), table))
+        return nullptr;
+    return ReadMusicList(BYTEREADER(bytes.get(), table), size, blockAt);
+}
+
 }  // namespace
 
 int LoadScrFile(HWND list, BLOCKSET* set, const char* path)
@@ -329,6 +345,9 @@ int LoadScrFile(HWND list, BLOCKSET* set, const char* path)
                 return 0;
             }
         }
+        // The show's music: the first playlist the loader can take.
+        if (tag == TAG_MUSC && set->music == nullptr)
+            set->music = ReadMusic(file, static_cast<uint32_t>(blockStart), size);
         if (tag == TAG_ENDB || size == 0)
             break;
         blockStart += size;

@@ -198,6 +198,11 @@ void FreeAppletPictures(BLOCK& block)
     }
 }
 
+bool ReadShowBytes(const BLOCKSET* set, uint64_t at, void* buffer, uint32_t bytes)
+{
+    return at <= 0x7FFFFFFF && ReadAt(set, static_cast<uint32_t>(at), buffer, bytes);
+}
+
 void CloseShowFile(BLOCKSET* set)
 {
     if (set->showFileOpen)

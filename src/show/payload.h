@@ -58,5 +58,9 @@ bool ReadAppletPictures(const BLOCKSET* set, BLOCK& block);
 // Frees what ReadAppletPictures read; the objects keep their places.
 void FreeAppletPictures(BLOCK& block);
 
+// `bytes` of the show file at `at` (the music's tracks, read as they play);
+// false unless all of them were read.
+bool ReadShowBytes(const BLOCKSET* set, uint64_t at, void* buffer, uint32_t bytes);
+
 // Closes the show file, for the set's end.
 void CloseShowFile(BLOCKSET* set);

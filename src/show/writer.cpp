@@ -150,6 +150,26 @@ void ShowWriteSound(SHOWWRITER* writer, SCRSOND header, const ShowBytes& data)
     PutBlock(writer, header, data);
 }
 
+void ShowWriteMusic(SHOWWRITER* writer, SCRMUSC header, const std::vector<SHOWTRACK>& tracks)
+{
+    header.tag = TAG_MUSC;
+    header.flags |= BLOCK_VALID;
+    header.trackCount = static_cast<uint32_t>(tracks.size());
+    ShowBytes payload;
+    auto offset = static_cast<uint32_t>(MUSC_HEADER_SIZE + tracks.size() * MUSC_TRACK_SIZE);
+    for (const SHOWTRACK& t : tracks) {
+        MUSCTRACK record = t.record;
+        record.offset = offset;
+        record.bytes = static_cast<uint32_t>(t.data.size());
+        offset += record.bytes;
+        const auto* p = reinterpret_cast<const uint8_t*>(&record);
+        payload.insert(payload.end(), p, p + sizeof record);
+    }
+    for (const SHOWTRACK& t : tracks)
+        payload.insert(payload.end(), t.data.begin(), t.data.end());
+    PutBlock(writer, header, payload);
+}
+
 void ShowWriteApplet(SHOWWRITER* writer, SCRAPPL header, const std::vector<SHOWOBJECT>& pictures,
                      const std::vector<SHOWOBJECT>& sounds, const std::string& script, bool compressPictures)
 {

@@ -60,6 +60,16 @@ void ShowWriteApplet(SHOWWRITER* writer, SCRAPPL header, const std::vector<SHOWO
                      const std::vector<SHOWOBJECT>& sounds, const std::string& script, bool compressPictures);
 void ShowWriteAnimation(SHOWWRITER* writer, SCRANIM header, const ShowBytes& payload, bool compress);
 
+// One track of the show's music: its record (offset and bytes are filled in)
+// and its bytes (an MP3 stream, or a wave payload as SOND stores it).
+struct SHOWTRACK {
+    MUSCTRACK record;
+    ShowBytes data;
+};
+// The show's music: a MUSC block of the tracks in playing order; `header`
+// gives the flags and the volume, the rest is filled in.
+void ShowWriteMusic(SHOWWRITER* writer, SCRMUSC header, const std::vector<SHOWTRACK>& tracks);
+
 // One frame of an animation: its record (imageOffset is filled in) and its
 // packed DIB.
 struct SHOWFRAME {
