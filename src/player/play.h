@@ -71,5 +71,8 @@ struct PLAYSTATE {
     // when they stand still.
     struct MOVINGPICTURE* moving;
     struct MOVINGPICTURE* movedBefore;
+    // The show's music (player/music.h), which the primary screen plays
+    // from the show's start to its end; none on the others.
+    struct MUSICSTREAM* music;
 };
-static_assert(sizeof(PLAYSTATE) == SizeFor(12544, 12696), "PLAYSTATE changed its layout");
+static_assert(sizeof(PLAYSTATE) == SizeFor(12552, 12704), "PLAYSTATE changed its layout");

@@ -21,6 +21,7 @@
 #include "player/caption.h"
 #include "player/messages.h"
 #include "player/moving_picture.h"
+#include "player/music.h"
 #include "player/payloads.h"
 #include "player/placement.h"
 #include "player/play.h"
@@ -740,6 +741,9 @@ void StartShow(HWND window)
             std::memset(&play->block, 0, sizeof play->block);
             std::memset(&play->status, 0, sizeof play->status);
             play->showHeld = 1;
+            // The music plays under the whole show, from its start.
+            if (IsPrimary(play) && play->music == nullptr)
+                play->music = StartMusic(set, window, PlayerRandom);
             // A screen that follows the primary one waits for its first
             // block: the slide the primary shows now, if it shows one.
             if (play->role != SCREEN_FOLLOWS) {
@@ -777,6 +781,7 @@ void EndShow(HWND window)
     if (play == nullptr)
         return;
     ReleaseCurrentBlock(window, play);
+    EndMusic(play->music);
     EndMovingPicture(play->movedBefore);
     EndReadAhead(play);
     HeapRelease(play->playOrder);
@@ -842,6 +847,12 @@ bool HandleShowTimer(HWND window, WPARAM id, LPARAM mark)
     UnlockBlockSet(play->showWindow);
     ReportAppletFailure(window);
     return handled;
+}
+
+bool MusicCompleted(HWND window, WPARAM device, LPARAM header)
+{
+    PLAYSTATE* play = PlayStateOf(window);
+    return play && MusicBufferDone(play->music, static_cast<uintptr_t>(device), reinterpret_cast<const void*>(header));
 }
 
 void SoundCompleted(HWND window)

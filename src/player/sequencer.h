@@ -52,6 +52,9 @@ void RunAppletStep(HWND window);
 // After a sound's completion: a sound block that holds the show moves it on
 // once its sound has ended.
 void SoundCompleted(HWND window);
+// A wave output's completion (MM_WOM_DONE): true when it was one of the
+// show's music's buffers, which is filled again (player/music.h).
+bool MusicCompleted(HWND window, WPARAM device, LPARAM header);
 // Releases what the current block holds (timers, slide picture, font,
 // effect state, applet, saved screen area), as a block does when it ends.
 void ReleaseCurrentBlock(HWND window, PLAYSTATE* play);

@@ -8,6 +8,7 @@
 #include "imaging/jpeg_wic.h"
 #include "platform/memory.h"
 #include "platform/system_guards.h"
+#include "player/music_winmm.h"
 #include "player/sequencer.h"
 #include "shell/covers.h"
 #include "shell/messages.h"
@@ -106,6 +107,9 @@ LRESULT CALLBACK ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case MM_WOM_DONE_MESSAGE:
     case MM_MCINOTIFY_MESSAGE:
+        // The music's buffers come back on an output of their own.
+        if (message == MM_WOM_DONE_MESSAGE && MusicCompleted(window, wParam, lParam))
+            return 0;
         SoundCompleted(window);
         return 0;
     case WM_TIMER:
@@ -233,5 +237,6 @@ void InstallSaverAppletHost()
     windowsAppletHost.checkAbort = CheckForAbort;
     appletHost = &windowsAppletHost;
     soundDevice = &winmmSoundDevice;
+    musicDevice = &winmmMusicDevice;
     jpegDecoder = &wicJpegDecoder;
 }
