@@ -131,7 +131,7 @@ MP3SCAN ScanMp3(BYTEREADER data)
             MP3FRAME cut{};
             scan.truncated = found == at && ReadMp3Header(frames, at, &cut);
             scan.lost = !scan.truncated && (frames.size() - at >= 4 || scan.frames == 0);
-            scan.skipped += frames.size() - at;
+            (scan.truncated ? scan.cut : scan.skipped) += frames.size() - at;
             break;
         }
         if (first)

@@ -48,7 +48,8 @@ Mp3Find FindMp3Frame(BYTEREADER data, uint64_t at, const MP3FRAME* like, bool en
                      MP3FRAME* frame);
 
 // A whole track: its frames, their samples a channel, the stream's first
-// frame, and the bytes that lay outside frames (damage found again).
+// frame, the bytes that lay outside frames (damage found again, or after the
+// walk lost the stream) and those of a last frame cut short.
 struct MP3SCAN {
     uint64_t frames = 0;
     uint64_t samples = 0;
@@ -56,6 +57,7 @@ struct MP3SCAN {
     uint64_t skipped = 0;
     bool lost = false;        // the walk gave up before the end
     bool truncated = false;   // the last frame is cut short
+    uint64_t cut = 0;         // ... by this many bytes of it that are there
 };
 MP3SCAN ScanMp3(BYTEREADER data);
 

@@ -370,6 +370,7 @@ expect_exit 0 "build of an MP3" tool build in/mp3.toml -o mp3.scr --player playe
 expect_exit 0 "its info" tool info mp3.scr
 grep -q 'SOND .* kind=wave .*format=44100 Hz, 2 channels, 16 bits' out || fail "the MP3 is not a wave: $(cat out)"
 
+
 # A folder: every picture, in name order, in an order shuffled by a seed, or
 # marked for the player to shuffle.
 mkdir photos
@@ -420,6 +421,43 @@ TOML
 expect_exit 1 "an unknown motion" tool build bad-motion.toml -o bad.scr --player player.scr
 grep -q 'bad-motion.toml:2:10: error: unknown motion "zoom" (none, pan-zoom)' err ||
     fail "an unknown motion: $(cat err)"
+
+# Music: the MP3 kept as it is but for its ID3 tag, a WAV as PCM; info lists
+# the tracks; extract gives the MP3's frames byte for byte and builds the
+# same bytes again; a damaged MP3 or one of no frames is an error naming it.
+mkdir -p music
+python3 - <<'PY'
+import struct
+frames = (bytes([0xFF, 0xFB, 0x90, 0x64]) + bytes(413)) * 120
+open("music/frames.mp3", "wb").write(frames)
+tag = b"ID3" + bytes([4, 0, 0, 0, 0, 0, 20]) + bytes(20)
+open("music/1-tagged.mp3", "wb").write(tag + frames + b"TAG" + bytes(125))
+samples = struct.pack("<%dh" % 8000, *[(i * 37) % 2000 - 1000 for i in range(8000)])
+open("music/2-tone.wav", "wb").write(b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt " +
+    struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16) + b"data" + struct.pack("<I", len(samples)) + samples)
+open("damaged.mp3", "wb").write(frames[:417 * 50] + bytes(range(256)) * 4 + frames[417 * 50:])
+open("noise.mp3", "wb").write(bytes((i * 7919) % 251 for i in range(20000)))
+PY
+mv music/frames.mp3 frames.mp3
+expect_exit 0 "folder build with music" tool build photos -o music.scr --player player.scr --music music
+expect_exit 0 "its info" tool info music.scr
+grep -q 'MUSC .*tracks=2 shuffle=false volume=100 track 1=mp3 0:03 44100 Hz 2 ch 50040 bytes track 2=wave 0:01 8000 Hz 1 ch 16016 bytes' out ||
+    fail "info of the music: $(grep MUSC out)"
+rm -rf music-out
+expect_exit 0 "its extraction" tool extract music.scr -o music-out
+cmp -s music-out/music/01.mp3 frames.mp3 || fail "the MP3 did not come back as its frames"
+expect_exit 0 "built again" tool build music-out/show.toml -o music-again.scr --player player.scr
+cmp -s music.scr music-again.scr || fail "the music does not survive extract and build"
+for bad in damaged noise; do
+    rm -f bad-music.scr
+    expect_exit 1 "music of a $bad MP3" tool build photos -o bad-music.scr --player player.scr --music "$bad.mp3"
+    grep -q "$bad.mp3: error: .*\(is damaged\|holds no MP3 frames\)" err || fail "a $bad MP3: $(cat err)"
+    [ ! -e bad-music.scr ] || fail "a saver was written with a $bad MP3"
+done
+printf '[show]\nmusic = ["frames.mp3", "music/2-tone.wav"]\nmusic_shuffle = true\nmusic_volume = 60\n[[block]]\ntype = "picture"\nfile = "photos/p1.png"\n' >music.toml
+expect_exit 0 "a manifest with music" tool build music.toml -o music-manifest.scr --player player.scr
+expect_exit 0 "its info" tool info music-manifest.scr
+grep -q 'MUSC .*tracks=2 shuffle=true volume=60' out || fail "manifest music: $(grep MUSC out)"
 expect_exit 0 "folder build with its effects' own pace" tool build photos -o paced.scr --player player.scr --transition 0
 expect_exit 0 "its info" tool info paced.scr
 grep -q 'transition=0 ' out || fail "--transition 0 does not keep the effects' pace: $(grep IMAG out | head -1)"

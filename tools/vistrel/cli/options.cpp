@@ -154,6 +154,12 @@ std::string Motion(const std::string&, const std::string*, REQUEST* r)
     return "";
 }
 
+std::string Music(const std::string& value, const std::string*, REQUEST* r)
+{
+    r->folder.music = value;
+    return "";
+}
+
 std::string Monitors(const std::string& value, const std::string*, REQUEST* r)
 {
     if (value == "each")
@@ -194,6 +200,10 @@ const OPTION buildOptions[] = {
     {"--motion", nullptr, OPTIONS_FOLDER,
      "each picture pans and zooms slowly while it is on the screen; a\npanorama is travelled end to end",
      Motion},
+    {"--music", "FILE|FOLDER", OPTIONS_FOLDER,
+     "music under the whole show: a sound file, or every one of a folder in\nname order (MP3 kept as it is; WAV; "
+     "Ogg and FLAC made MP3), shuffled\nwith the pictures under --shuffle",
+     Music},
     {"--monitors", "each|same|primary", OPTIONS_FOLDER,
      "what the other monitors show: each its own pictures (the default),\nthe same picture as the main one, or the "
      "show's background",

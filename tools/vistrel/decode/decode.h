@@ -59,6 +59,10 @@ PICTUREINFO ProbePicture(const std::string& path);
 PIXELS DecodePicture(const std::string& path, int scaledWidth, int scaledHeight, RECT crop, COLORREF background);
 ANIMATEDPIXELS DecodeAnimation(const std::string& path);
 PCMSOUND DecodeSound(const std::string& path);
+// 16-bit PCM as an MP3 stream (MPEG-1 or 2 Layer III as the rate allows),
+// for music the player takes only as MP3 or WAV; empty where the platform
+// has no MP3 encoder (the builder then says how to convert the file).
+std::vector<uint8_t> EncodeMp3(const PCMSOUND& sound);
 // Writes RGB pixels as a PNG; false when it cannot.
 bool SavePng(const std::string& path, const PIXELS& rgb);
 // Why the last JPEG stream this thread had the core decode (imaging/jpeg.h)

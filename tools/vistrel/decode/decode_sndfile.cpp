@@ -1,5 +1,6 @@
-// Sounds through libsndfile: any WAV it reads, as 8- or 16-bit PCM at the
-// file's rate and channels.
+// Sounds through libsndfile: any sound it reads (WAV, MP3, Ogg, FLAC), as 8-
+// or 16-bit PCM at the file's rate and channels; and MP3 streams written
+// through its LAME encoder.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -41,4 +42,72 @@ PCMSOUND DecodeSound(const std::string& path)
         std::memcpy(sound.samples.data(), pcm.data(), pcm.size() * 2);
     }
     return sound;
+}
+
+namespace {
+
+// A libsndfile virtual file over a growing vector.
+struct MEMORYFILE {
+    std::vector<uint8_t> bytes;
+    sf_count_t at = 0;
+};
+sf_count_t Length(void* data) { return static_cast<sf_count_t>(static_cast<MEMORYFILE*>(data)->bytes.size()); }
+sf_count_t Seek(sf_count_t offset, int whence, void* data)
+{
+    auto* f = static_cast<MEMORYFILE*>(data);
+    const sf_count_t base = whence == SEEK_CUR ? f->at : whence == SEEK_END ? Length(data) : 0;
+    f->at = std::max<sf_count_t>(0, base + offset);
+    return f->at;
+}
+sf_count_t Read(void* out, sf_count_t count, void* data)
+{
+    auto* f = static_cast<MEMORYFILE*>(data);
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, Length(data) - f->at));
+    std::memcpy(out, f->bytes.data() + f->at, static_cast<size_t>(n));
+    f->at += n;
+    return n;
+}
+sf_count_t Write(const void* in, sf_count_t count, void* data)
+{
+    auto* f = static_cast<MEMORYFILE*>(data);
+    const auto end = static_cast<size_t>(f->at + count);
+    if (end > f->bytes.size())
+        f->bytes.resize(end);
+    std::memcpy(f->bytes.data() + f->at, in, static_cast<size_t>(count));
+    f->at += count;
+    return count;
+}
+sf_count_t Tell(void* data) { return static_cast<MEMORYFILE*>(data)->at; }
+
+}  // namespace
+
+std::vector<uint8_t> EncodeMp3(const PCMSOUND& sound)
+{
+    SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
+    MEMORYFILE memory;
+    SF_INFO info{};
+    info.samplerate = sound.rate;
+    info.channels = sound.channels;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    if (!sf_format_check(&info) || sound.bits != 16)
+        return {};
+    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
+    if (file == nullptr)
+        return {};
+    // A constant bitrate of about 192 kbit/s for stereo at 44.1 kHz.
+    double level = 0.3;
+    sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+    // libsndfile's MP3 writer takes floats: its 16-bit path mixes the
+    // samples up.
+    const size_t count = sound.samples.size() / 2;
+    std::vector<float> samples(count);
+    for (size_t i = 0; i < count; ++i) {
+        int16_t s;
+        std::memcpy(&s, sound.samples.data() + 2 * i, 2);
+        samples[i] = static_cast<float>(s) / 32768.0f;
+    }
+    const auto frames = static_cast<sf_count_t>(count / static_cast<size_t>(sound.channels));
+    const bool whole = sf_writef_float(file, samples.data(), frames) == frames;
+    sf_close(file);
+    return whole ? memory.bytes : std::vector<uint8_t>{};
 }

@@ -164,3 +164,10 @@ PCMSOUND DecodeSound(const std::string& path)
     }
     return DecodeWithMediaFoundation(path);
 }
+
+std::vector<uint8_t> EncodeMp3(const PCMSOUND&)
+{
+    // Not every Windows has an MP3 encoder; the builder says how to
+    // convert the file instead.
+    return {};
+}

@@ -11,6 +11,7 @@
 
 #include "make/blocks.h"
 #include "make/import.h"
+#include "make/music.h"
 #include "platform/limits.h"
 #include "read/verdict.h"
 #include "system/output.h"
@@ -211,6 +212,9 @@ std::vector<std::string> BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& opt
     if (!ShowReadPlayer(options.player, &image, &error))
         throw ToolError(PLACE{options.player}, error);
     const SHOWWRITER head = HeadBlock(plan);
+    // The music follows the HEAD block; every track is checked before
+    // anything is written.
+    const ShowBytes music = MusicBlock(plan.music);
 
     OUTPUTFILE output(options.output);
     std::ofstream& out = output.stream();
@@ -218,7 +222,8 @@ std::vector<std::string> BuildShow(const SHOWPLAN& plan, const BUILDOPTIONS& opt
         throw ToolError(PLACE{output.temporary()}, "cannot write: " + ErrnoText());
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     out.write(reinterpret_cast<const char*>(head.bytes.data()), static_cast<std::streamsize>(head.bytes.size()));
-    uint64_t showBytes = head.bytes.size();
+    out.write(reinterpret_cast<const char*>(music.data()), static_cast<std::streamsize>(music.size()));
+    uint64_t showBytes = head.bytes.size() + music.size();
 
     BlockMakers makers(plan, options.threads);
     {

@@ -25,7 +25,53 @@ bool IsPictureName(const fs::path& path)
     return false;
 }
 
+bool HasExtension(const fs::path& path, std::initializer_list<const char*> extensions)
+{
+    if (path.filename().string().rfind('.', 0) == 0)
+        return false;
+    const std::string ext = path.extension().string();
+    for (const char* e : extensions)
+        if (strcasecmp(ext.c_str(), e) == 0)
+            return true;
+    return false;
+}
+
+// The music a folder show takes: one sound file, or every sound file of a
+// folder in name order.
+MUSICPLAN FolderMusic(const std::string& source, bool shuffle)
+{
+    MUSICPLAN music;
+    music.shuffle = shuffle;
+    std::error_code error;
+    const fs::path path = fs::u8path(source);
+    std::vector<fs::path> files;
+    if (fs::is_directory(path, error)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(path, error))
+            if (entry.is_regular_file() && IsMusicName(entry.path()))
+                files.push_back(entry.path());
+        if (error)
+            throw ToolError(PLACE{source}, "cannot read the folder: " + error.message());
+        std::sort(files.begin(), files.end());
+        if (files.empty())
+            throw ToolError(PLACE{source}, "no music in the folder (MP3, WAV, Ogg, FLAC)");
+    } else if (fs::is_regular_file(path, error)) {
+        files.push_back(path);
+    } else {
+        throw ToolError(PLACE{source}, "no such file or folder of music");
+    }
+    for (const fs::path& file : files) {
+        music.tracks.push_back(file.string());
+        music.places.push_back(PLACE{file.u8string()});
+    }
+    return music;
+}
+
 }  // namespace
+
+bool IsMusicName(const fs::path& path)
+{
+    return HasExtension(path, {".mp3", ".wav", ".ogg", ".oga", ".opus", ".flac", ".m4a", ".aac", ".wma"});
+}
 
 SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
 {
@@ -54,6 +100,8 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
     if (options.playerShuffles)
         plan.head.flags |= HEAD_SHUFFLE;
     plan.head.flags = (plan.head.flags & ~HEAD_MONITORS) | (options.monitors & HEAD_MONITORS);
+    if (!options.music.empty())
+        plan.music = FolderMusic(options.music, options.playerShuffles);
     fs::path name = fs::u8path(dir);
     if (name.filename().empty())
         name = name.parent_path();

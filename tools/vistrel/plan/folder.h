@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "plan/defaults.h"
@@ -23,6 +24,7 @@ struct FOLDEROPTIONS {
     Caption captions = Caption::None;
     Effects effects = Effects::Crossfade;
     bool motion = false;   // the pictures pan and zoom slowly while they are on the screen
+    std::string music;     // a sound file, or a folder of them, played under the show; empty: none
     // What the monitors beside the primary one play (HEAD_MONITORS bits):
     // by default each its own pictures.
     uint32_t monitors = HEAD_MONITORS_EACH;
@@ -32,3 +34,6 @@ struct FOLDEROPTIONS {
 // pictures of the show. Throws ToolError when the folder holds no
 // picture.
 SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options);
+
+// Whether a file's name is one of the sound files a show takes as music.
+bool IsMusicName(const std::filesystem::path& path);

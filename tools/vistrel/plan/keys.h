@@ -40,6 +40,8 @@ enum KeyOption : int16_t {
     OPTION_COMPRESSION,   // [low, high]: the show's zlib level
     OPTION_TRANSITION,    // seconds within [0, high] ms: the show's pictures' transition
     OPTION_MOTION,        // `names`: whether the show's pictures move (IMAG_MOTION)
+    OPTION_MUSIC_SHUFFLE, // true or false: the music's tracks in a new order each pass
+    OPTION_MUSIC_VOLUME,  // [low, high]: the music's volume in percent
 };
 
 struct KEYNAME {

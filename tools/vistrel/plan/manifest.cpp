@@ -282,6 +282,14 @@ public:
                     pictures->imag.flags = ms > 0 ? pictures->imag.flags | IMAG_TIMED : pictures->imag.flags & ~IMAG_TIMED;
                 }
                 break;
+            case OPTION_MUSIC_SHUFFLE:
+                if (target.plan)
+                    target.plan->music.shuffle = Boolean(*node);
+                break;
+            case OPTION_MUSIC_VOLUME:
+                if (target.plan)
+                    target.plan->music.volume = static_cast<uint32_t>(Integer(*node, row.low, row.high));
+                break;
             case OPTION_MOTION:
                 if (BLOCKPLAN* pictures = target.pictures)
                     pictures->imag.flags = (pictures->imag.flags & ~IMAG_MOTION) | static_cast<uint32_t>(Named(*node, row));
@@ -361,6 +369,16 @@ public:
                 plan->preview = Picture(*n, toml::table{}, PreviewKeys(), preview);
             }
             plan->hasPreview = true;
+        }
+        // music = ["a.mp3", "b.mp3"]: the tracks, in playing order.
+        if (const toml::node* n = show.get("music")) {
+            const toml::array* tracks = n->as_array();
+            if (tracks == nullptr)
+                Fail(*n, "expected a list of sound files: music = [\"a.mp3\", \"b.mp3\"]");
+            for (const toml::node& track : *tracks) {
+                plan->music.tracks.push_back(File(track));
+                plan->music.places.push_back(At(track));
+            }
         }
     }
 

@@ -114,8 +114,17 @@ struct BLOCKPLAN {
 // 4.2 s and 3.7 s.
 constexpr int DEFAULT_COMPRESSION_LEVEL = 6;
 
+// The show's music: its tracks in playing order, and where each was named.
+struct MUSICPLAN {
+    std::vector<std::string> tracks;
+    std::vector<PLACE> places;
+    bool shuffle = false;
+    uint32_t volume = 100;   // percent
+};
+
 struct SHOWPLAN {
     int compressionLevel = DEFAULT_COMPRESSION_LEVEL;
+    MUSICPLAN music;
     SCRHEAD head{};
     bool hasPreview = false;
     PICTURESOURCE preview;

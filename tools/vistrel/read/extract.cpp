@@ -19,7 +19,9 @@
 #include "read/verdict.h"
 #include "show/blockstore.h"
 #include "show/loader.h"
+#include "show/music.h"
 #include "show/objects.h"
+#include "show/payload.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 #include "text/text.h"
@@ -304,6 +306,31 @@ bool ReadScripts(const std::string& path, std::vector<SCRIPTTEXT>* scripts, std:
     return true;
 }
 
+// The show's music: each track as stored (an MP3 byte for byte, a wave as a
+// WAV file), and the [show] keys that play them again.
+void Music(Extractor& x, const BLOCKSET* set, const MUSICLIST& music)
+{
+    std::ostringstream& m = x.manifest;
+    m << "music = [";
+    for (uint32_t i = 0; i < music.count; ++i) {
+        const MUSCTRACK& t = music.tracks[i];
+        std::vector<uint8_t> bytes(t.bytes);
+        if (!ReadShowBytes(set, TrackAt(music, t), bytes.data(), t.bytes))
+            throw ToolError(PLACE{}, "track " + std::to_string(i + 1) + " of the music could not be read");
+        char stem[32];
+        std::snprintf(stem, sizeof stem, "music/%02u", i + 1);
+        std::string name;
+        if (t.kind == TAG_MP3) {
+            name = std::string(stem) + ".mp3";
+            x.Write(name, bytes.data(), bytes.size());
+        } else {
+            name = x.Sound(BYTEREADER(bytes.data(), bytes.size()), TAG_WAVE, stem);
+        }
+        m << (i ? ", " : "") << TomlString(name);
+    }
+    m << "]\nmusic_shuffle = " << Flag(music.flags & MUSC_SHUFFLE) << "\nmusic_volume = " << music.volume << "\n";
+}
+
 int RunExtract(const std::string& path, const std::string& dir, std::ostream& err)
 {
     LOADEDSHOW show(path);
@@ -346,6 +373,8 @@ int RunExtract(const std::string& path, const std::string& dir, std::ostream& er
                     m << "preview = { file = " << TomlString(x.Picture(preview.view(), "preview"))
                       << ", fit = \"keep\" }\n";
                 }
+                if (const MUSICLIST* music = show.set()->music)
+                    Music(x, show.set(), *music);
                 break;
             case TAG_IMAG: Picture(x, show.set(), b, n); break;
             case TAG_TEXT: Text(x, b); break;

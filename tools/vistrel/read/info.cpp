@@ -14,7 +14,10 @@
 #include "read/verdict.h"
 #include "show/blockstore.h"
 #include "show/loader.h"
+#include "show/mp3.h"
+#include "show/music.h"
 #include "show/objects.h"
+#include "show/payload.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 #include "text/text.h"
@@ -160,6 +163,64 @@ struct REPORT {
 
 // The loader lists the blocks it knows, in file order; each is then judged
 // by what the player checks when it starts it.
+// A track in words: its kind, length, format and bytes.
+std::string TrackText(const MUSCTRACK& t)
+{
+    const uint32_t seconds = (t.durationMs + 500) / 1000;
+    char text[120];
+    std::snprintf(text, sizeof text, "%s %u:%02u %u Hz %u ch %u bytes", t.kind == TAG_MP3 ? "mp3" : "wave",
+                  seconds / 60, seconds % 60, t.sampleRate, t.channels, t.bytes);
+    return text;
+}
+
+// Why a track would not play, as the player walks it; empty when it plays.
+std::string TrackProblem(const BLOCKSET* set, const MUSICLIST& list, const MUSCTRACK& t)
+{
+    std::vector<uint8_t> bytes(t.bytes);
+    if (!ReadShowBytes(set, TrackAt(list, t), bytes.data(), t.bytes))
+        return "cannot be read";
+    if (t.kind == TAG_WAVE) {
+        SOUNDFORMAT f{};
+        if (t.bytes < sizeof f)
+            return "holds no sound";
+        std::memcpy(&f, bytes.data(), sizeof f);
+        return f.formatTag == WAVE_FORMAT_PCM_TAG && f.channels >= 1 && f.channels <= 2 &&
+                       (f.bitsPerSample == 8 || f.bitsPerSample == 16)
+                   ? ""
+                   : "is not PCM of one or two channels of 8 or 16 bits";
+    }
+    const MP3SCAN scan = ScanMp3(BYTEREADER(bytes.data(), bytes.size()));
+    if (scan.frames == 0)
+        return "holds no MP3 frames";
+    if (scan.lost || scan.skipped)
+        return "is damaged: " + std::to_string(scan.skipped) + " bytes are not whole frames";
+    return "";
+}
+
+// The MUSC block: the playlist the player plays, or why it plays none.
+ROW MusicRow(const LOADEDSHOW& show, const BLOCKAT& at)
+{
+    ROW row;
+    row.at = at;
+    row.loaded = true;
+    row.number = -1;
+    const MUSICLIST* list = show.set()->music;
+    if (list == nullptr || list->blockAt != at.offset) {
+        row.problem = list ? "a second playlist, which the player passes over"
+                           : "a playlist the player cannot read: the show plays without music";
+        return row;
+    }
+    row.facts = {Number("tracks", list->count), {"shuffle", (list->flags & MUSC_SHUFFLE) ? "true" : "false"},
+                 Number("volume", list->volume)};
+    for (uint32_t i = 0; i < list->count; ++i) {
+        const std::string problem = TrackProblem(show.set(), *list, list->tracks[i]);
+        row.facts.push_back({"track " + std::to_string(i + 1), TrackText(list->tracks[i])});
+        if (!problem.empty() && row.problem.empty())
+            row.problem = "track " + std::to_string(i + 1) + " " + problem + ", which the player passes over";
+    }
+    return row;
+}
+
 void JudgeBlocks(const LOADEDSHOW& show, REPORT* report)
 {
     int item = 0;
@@ -167,6 +228,12 @@ void JudgeBlocks(const LOADEDSHOW& show, REPORT* report)
     for (const BLOCKAT& at : report->layout.blocks) {
         ROW row;
         row.at = at;
+        if (at.tag == TAG_MUSC && report->loaded) {
+            row = MusicRow(show, at);
+            report->allPlay = report->allPlay && row.problem.empty();
+            report->rows.push_back(row);
+            continue;
+        }
         BLOCK block;
         if (HeaderSizeForTag(at.tag) && item < show.count() && show.Get(item, &block) && block.tag == at.tag) {
             ++item;
@@ -211,7 +278,9 @@ void WriteJson(const std::string& path, const REPORT& report, std::ostream& out)
             << ", \"stored\": " << r.at.size << ", \"compressed\": "
             << ((r.at.flags & BLOCK_COMPRESSED) && r.at.tag != TAG_HEAD ? "true" : "false");
         if (r.loaded) {
-            out << ", \"number\": " << r.number << ", \"inflated\": " << r.inflated
+            if (r.number >= 0)
+                out << ", \"number\": " << r.number;
+            out << ", \"inflated\": " << r.inflated
                 << ", \"plays\": " << (r.problem.empty() ? "true" : "false");
             if (!r.problem.empty())
                 out << ", \"problem\": " << JsonString(r.problem);
@@ -247,7 +316,7 @@ void WriteTable(const std::string& path, const REPORT& report, std::ostream& out
                     << (f.name == "text" || f.name == "title" ? JsonString(f.value.substr(0, 40)) : f.value) << " ";
         char line[160];
         std::snprintf(line, sizeof line, "%-4zu %-6s %-6s %10llu %10u %10s  ", i, BlockName(r.at.tag).c_str(),
-                      r.loaded && r.at.tag != TAG_HEAD ? std::to_string(r.number).c_str() : "-",
+                      r.loaded && r.at.tag != TAG_HEAD && r.number >= 0 ? std::to_string(r.number).c_str() : "-",
                       static_cast<unsigned long long>(r.at.offset), r.at.size,
                       r.loaded ? std::to_string(r.inflated).c_str() : "-");
         out << line << details.str() << "\n";
