@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,9 +23,12 @@
 #include "platform/guards.h"
 #include "platform/kernel_native.h"
 #include "platform/memory.h"
+#include "player/music.h"
 #include "player/payloads.h"
 #include "show/blockstore.h"
 #include "show/loader.h"
+#include "show/mp3.h"
+#include "show/music.h"
 #include "show/objects.h"
 #include "show/order.h"
 #include "show/payload.h"
@@ -74,6 +78,71 @@ void UseMotion(HGLOBAL dib, int32_t width, int32_t height)
     std::vector<uint32_t> frame(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (const uint32_t ms : {0u, 3500u, 7000u})
         DrawMotion(motion, ms, frame.data(), width, height);
+}
+
+// The show's music as the player plays it, through a stand-in output that
+// takes every buffer and a decoder that takes every batch of frames: each
+// track walked frame by frame as it streams, across the list's wrap; and
+// each track scanned whole as the builder and info do.
+int FuzzOpen(HWND, const SOUNDFORMAT*, uintptr_t* device)
+{
+    *device = 1;
+    return 0;
+}
+int FuzzWrite(uintptr_t, void*, const void*, uint32_t) { return 0; }
+void FuzzRelease(uintptr_t, void*) {}
+void FuzzVolume(uintptr_t, uint32_t) {}
+void FuzzDevice(uintptr_t) {}
+int FuzzDecoderOpen(const MP3FRAME*, uintptr_t* decoder)
+{
+    *decoder = 1;
+    return 0;
+}
+int FuzzDecode(uintptr_t, const uint8_t* frames, uint32_t bytes, uint8_t* pcm, uint32_t room, uint32_t* made)
+{
+    // What a decoder gives: samples for the frames, touched to the end.
+    *made = std::min<uint32_t>(room, bytes * 4);
+    if (*made)
+        pcm[*made - 1] = frames[bytes - 1];
+    return 0;
+}
+void FuzzPause(uint32_t) {}
+const MUSICDEVICE fuzzMusicDevice = {FuzzOpen,   FuzzWrite,  FuzzRelease, FuzzVolume, FuzzDevice, FuzzDevice,
+                                     FuzzDecoderOpen, FuzzDecode, FuzzDevice, FuzzPause, 32};
+
+// The stand-in output gives back the buffers in the order they were
+// queued: as the music queues one again at once, the oldest is found by
+// walking the headers the stream was given.
+std::vector<void*>* queuedHeaders;
+int FuzzWriteRecorded(uintptr_t device, void* header, const void* samples, uint32_t bytes)
+{
+    queuedHeaders->push_back(header);
+    return FuzzWrite(device, header, samples, bytes);
+}
+
+void UseMusic(const BLOCKSET* set)
+{
+    const MUSICLIST* list = set->music;
+    if (list == nullptr)
+        return;
+    for (uint32_t i = 0; i < list->count && i < 8; ++i) {
+        const MUSCTRACK& t = list->tracks[i];
+        std::vector<uint8_t> bytes(std::min<uint32_t>(t.bytes, 1u << 20));
+        if (ReadShowBytes(set, TrackAt(*list, t), bytes.data(), static_cast<uint32_t>(bytes.size())))
+            ScanMp3(BYTEREADER(bytes.data(), bytes.size()));
+    }
+    std::vector<void*> queued;
+    queuedHeaders = &queued;
+    MUSICDEVICE device = fuzzMusicDevice;
+    device.write = FuzzWriteRecorded;
+    musicDevice = &device;
+    if (MUSICSTREAM* music = StartMusic(set, nullptr, PlayerRandom)) {
+        for (size_t done = 0; done < queued.size() && done < 64; ++done)
+            MusicBufferDone(music, 1, queued[done]);
+        EndMusic(music);
+    }
+    musicDevice = &nullMusicDevice;
+    queuedHeaders = nullptr;
 }
 
 // What an animation window does with each frame of a payload it accepts,
@@ -191,6 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             MovableFree(block.payload);
     }
     EndReadAhead(&play);
+    UseMusic(&set);
     FreeBlocks(window, &set);
     NativeDestroyWindow(window);
 

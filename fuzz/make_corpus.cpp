@@ -122,6 +122,34 @@ int main(int argc, char** argv)
         ShowWriteImage(&w, moving, Picture(16, 12, 24), true);
         Save(dir, "image-motion", ShowWriterFinish(&w));
     }
+    {
+        // Music: two MP3 tracks of a few frames (one of them MPEG-2 mono)
+        // and a wave, so that mutations reach frame headers and track
+        // records alike.
+        auto mp3 = [](std::initializer_list<uint8_t> header, uint32_t frameBytes, int frames) {
+            ShowBytes bytes;
+            for (int i = 0; i < frames; ++i) {
+                ShowBytes frame(frameBytes, static_cast<uint8_t>(i));
+                std::copy(header.begin(), header.end(), frame.begin());
+                bytes.insert(bytes.end(), frame.begin(), frame.end());
+            }
+            return bytes;
+        };
+        SHOWTRACK first{}, second{}, wave{};
+        first.record.kind = second.record.kind = TAG_MP3;
+        first.data = mp3({0xFF, 0xFB, 0x90, 0x00}, 417, 5);
+        second.data = mp3({0xFF, 0xF3, 0x80, 0xC0}, 208, 4);
+        wave.record.kind = TAG_WAVE;
+        const uint8_t format[16] = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+        wave.data.assign(format, format + 16);
+        wave.data.resize(16 + 400, 7);
+        SCRMUSC header{};
+        header.flags = MUSC_SHUFFLE;
+        SHOWWRITER w = begin();
+        ShowWriteMusic(&w, header, {first, second, wave});
+        ShowWriteImage(&w, SCRIMAG{}, Picture(3, 3, 24), false);
+        Save(dir, "music", ShowWriterFinish(&w));
+    }
     for (bool compressed : {false, true}) {
         SHOWWRITER w = begin();
         ShowWriteApplet(&w, SCRAPPL{}, {{1, TAG_PICT, Picture(3, 3, 8)}, {2, TAG_PICT, Picture(2, 2, 24)}},

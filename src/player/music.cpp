@@ -309,8 +309,10 @@ uint32_t Fill(MUSICSTREAM* m, BUFFER& buffer)
         else
             CloseTrack(m);
     }
-    // Whole sample frames only.
-    filled -= filled % std::max<uint16_t>(1, m->format.blockAlign);
+    // Whole sample frames only. (The format record is packed: its fields
+    // are read by value.)
+    const uint32_t align = m->format.blockAlign;
+    filled -= filled % std::max<uint32_t>(1, align);
     Scale(m, buffer.data, filled);
     return filled;
 }
