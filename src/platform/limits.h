@@ -70,6 +70,8 @@ constexpr int INPUT_PICTURE_MAX_SIDE = 30000;
 constexpr uint64_t INPUT_PICTURE_MAX_PIXELS = 200ull * 1000 * 1000;
 constexpr uint64_t INPUT_FILE_MAX_BYTES = 1ull << 30;
 constexpr int INPUT_GIF_MAX_FRAMES = 10000;
+// How deep a folder build walks into subfolders.
+constexpr int FOLDER_MAX_DEPTH = 32;
 // A picture the player fits to the screen it plays on is stored at its own
 // size, but no longer than this on its long side (a 4K screen's width).
 constexpr int PLAYED_PICTURE_MAX_SIDE = 3840;

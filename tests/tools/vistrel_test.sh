@@ -503,6 +503,23 @@ grep -q 'photos/p6-broken.jpg: error: ' err || fail "--strict: $(cat err)"
 [ ! -e strict.scr ] || fail "--strict wrote a saver"
 rm photos/p6-broken.jpg photos/._p1.png photos/.hidden.png
 
+# Subfolders: their pictures in their place, in natural order (2 before
+# 10); hidden folders left out; --no-subfolders keeps to the folder itself.
+mkdir -p years/2019 years/2020 years/2021 years/.thumbnails
+convert -size 64x48 xc:red years/top.png
+for f in 2019/img10 2019/img2 2020/a 2021/b .thumbnails/t; do convert -size 64x48 xc:blue "years/$f.png"; done
+expect_exit 0 "a folder of years" tool build years -o years.scr --player player.scr --captions name
+expect_exit 0 "its info" tool info years.scr
+[ "$(grep -o 'caption=[^ ]*' out | tr '\n' ' ')" = "caption=img2 caption=img10 caption=a caption=b caption=top " ] ||
+    fail "the pictures of the years are not all there in path order: $(grep -o 'caption=[^ ]*' out | tr '\n' ' ')"
+expect_exit 0 "the top folder alone" tool build years -o top.scr --player player.scr --captions name --no-subfolders
+expect_exit 0 "its info" tool info top.scr
+[ "$(grep -o 'caption=[^ ]*' out | tr '\n' ' ')" = "caption=top " ] ||
+    fail "--no-subfolders: $(grep -o 'caption=[^ ]*' out | tr '\n' ' ')"
+rm years/top.png
+expect_exit 1 "only subfolders, --no-subfolders" tool build years -o none.scr --player player.scr --no-subfolders
+grep -q 'no picture in the folder (' err || fail "a folder without pictures of its own: $(cat err)"
+
 # Captions: a line of text after each picture, then a card of the background
 # that takes picture and caption away; a picture left out takes its caption
 # and card with it. Dates come from EXIF, else from the file's time.

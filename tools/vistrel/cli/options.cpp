@@ -99,6 +99,12 @@ std::string Fill(const std::string&, const std::string*, REQUEST* r)
     return "";
 }
 
+std::string NoSubfolders(const std::string&, const std::string*, REQUEST* r)
+{
+    r->folder.subfolders = false;
+    return "";
+}
+
 std::string Strict(const std::string&, const std::string*, REQUEST* r)
 {
     r->folder.strict = true;
@@ -208,6 +214,8 @@ const OPTION buildOptions[] = {
      "what the other monitors show: each its own pictures (the default),\nthe same picture as the main one, or the "
      "show's background",
      Monitors},
+    {"--no-subfolders", nullptr, OPTIONS_FOLDER, "the folder's own pictures only, not those of its subfolders",
+     NoSubfolders},
     {"--strict", nullptr, OPTIONS_FOLDER, "a picture that cannot be read is an error (else it is left out)", Strict},
 };
 
@@ -247,8 +255,9 @@ const std::vector<COMMAND>& Commands()
     static const std::vector<COMMAND> commands = {
         {"build", "SHOW.toml|DIR -o OUT.scr [options]", "a saver from a manifest (docs/manifest.md) or a folder of pictures",
          buildOptions, Count(buildOptions),
-         "From a folder: every picture in name order (hidden files left out), fitted by the player\n"
-         "to the screen it plays on, each fading into the next, the title from the folder's name.\n",
+         "From a folder: every picture of it and its subfolders in name order (2 before 10; hidden\n"
+         "files and folders left out), fitted by the player to the screen it plays on, each fading\n"
+         "into the next, the title from the folder's name.\n",
          RunBuildCommand},
         {"info", "FILE.scr [--json]", "the blocks of a show, and whether the player plays each", infoOptions,
          Count(infoOptions), "", RunInfoCommand},

@@ -4,30 +4,27 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "plan/defaults.h"
 #include "plan/manifest.h"
+#include "platform/limits.h"
 #include "text/codepage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool IsPictureName(const fs::path& path)
+// Hidden files and folders (a name that starts with a dot, which also
+// covers the "._" files macOS leaves beside copied files).
+bool IsHiddenName(const fs::path& path)
 {
-    if (path.filename().string().rfind('.', 0) == 0)
-        return false;
-    static const char* extensions[] = {".jpg", ".jpeg", ".png", ".gif", ".webp", ".tif", ".tiff", ".bmp"};
-    const std::string ext = path.extension().string();
-    for (const char* e : extensions)
-        if (strcasecmp(ext.c_str(), e) == 0)
-            return true;
-    return false;
+    return path.filename().u8string().rfind('.', 0) == 0;
 }
 
 bool HasExtension(const fs::path& path, std::initializer_list<const char*> extensions)
 {
-    if (path.filename().string().rfind('.', 0) == 0)
+    if (IsHiddenName(path))
         return false;
     const std::string ext = path.extension().string();
     for (const char* e : extensions)
@@ -66,7 +63,99 @@ MUSICPLAN FolderMusic(const std::string& source, bool shuffle)
     return music;
 }
 
+bool IsPictureName(const fs::path& path)
+{
+    return HasExtension(path, {".jpg", ".jpeg", ".png", ".gif", ".webp", ".tif", ".tiff", ".bmp"});
+}
+
+// The pictures of a folder in path order, and of its subfolders in their
+// place among its files when asked. A folder reached again through a link
+// is passed over, so links that loop end.
+struct FOLDERWALK {
+    bool subfolders = true;
+    std::vector<fs::path> pictures;
+    std::set<fs::path> seen;   // the folders walked, by their canonical paths
+};
+
+void Walk(FOLDERWALK* walk, const fs::path& folder, const std::string& shown, int depth)
+{
+    std::error_code error;
+    const fs::path real = fs::canonical(folder, error);
+    if (error && depth == 0)
+        throw ToolError(PLACE{shown}, "cannot read the folder: " + error.message());
+    if (error || !walk->seen.insert(real).second)
+        return;
+    std::vector<fs::directory_entry> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (!IsHiddenName(entry.path()))
+            entries.push_back(entry);
+    if (error)
+        throw ToolError(PLACE{shown}, "cannot read the folder: " + error.message());
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return NaturalLess(a.path().filename().u8string(), b.path().filename().u8string());
+    });
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code kind;
+        if (entry.is_directory(kind)) {
+            if (walk->subfolders && depth < FOLDER_MAX_DEPTH)
+                Walk(walk, entry.path(), entry.path().u8string(), depth + 1);
+        } else if (entry.is_regular_file(kind) && IsPictureName(entry.path())) {
+            walk->pictures.push_back(entry.path());
+            // More than a show holds: stop before reading any of them.
+            if (walk->pictures.size() > static_cast<size_t>(SHOW_MAX_BLOCKS))
+                throw ToolError(PLACE{shown}, "more than " + std::to_string(SHOW_MAX_BLOCKS) +
+                                                  " pictures, the most a show holds" +
+                                                  (walk->subfolders ? " (--no-subfolders takes the folder alone)" : ""));
+        }
+    }
+}
+
 }  // namespace
+
+bool NaturalLess(const std::string& a, const std::string& b)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            // Numbers by their value: the run without its leading zeros,
+            // the shorter first, then digit by digit.
+            size_t ei = i, ej = j;
+            while (ei < a.size() && digit(a[ei])) ++ei;
+            while (ej < b.size() && digit(b[ej])) ++ej;
+            size_t si = i, sj = j;
+            while (si + 1 < ei && a[si] == '0') ++si;
+            while (sj + 1 < ej && b[sj] == '0') ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj;
+            const int order = a.compare(si, ei - si, b, sj, ej - sj);
+            if (order != 0)
+                return order < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const char ca = lower(a[i]), cb = lower(b[j]);
+        if (ca != cb)
+            return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+        ++i;
+        ++j;
+    }
+    if (i != a.size() || j != b.size())
+        return j != b.size();
+    // Equal but for case or leading zeros: the bytes decide, so the order
+    // is total.
+    return a < b;
+}
+
+std::vector<fs::path> FolderPictures(const std::string& dir, bool subfolders)
+{
+    FOLDERWALK walk;
+    walk.subfolders = subfolders;
+    Walk(&walk, fs::u8path(dir), dir, 0);
+    return walk.pictures;
+}
 
 bool IsMusicName(const fs::path& path)
 {
@@ -75,16 +164,11 @@ bool IsMusicName(const fs::path& path)
 
 SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
 {
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::u8path(dir), error))
-        if (entry.is_regular_file() && IsPictureName(entry.path()))
-            files.push_back(entry.path());
-    if (error)
-        throw ToolError(PLACE{dir}, "cannot read the folder: " + error.message());
-    std::sort(files.begin(), files.end());
+    std::vector<fs::path> files = FolderPictures(dir, options.subfolders);
     if (files.empty())
-        throw ToolError(PLACE{dir}, "no picture in the folder (JPEG, PNG, GIF, WebP, TIFF or BMP)");
+        throw ToolError(PLACE{dir}, std::string("no picture in the folder") +
+                                        (options.subfolders ? " or its subfolders" : "") +
+                                        " (JPEG, PNG, GIF, WebP, TIFF or BMP)");
     if (options.shuffle) {
         // Fisher-Yates over the standard generator, whose numbers are the
         // same everywhere: the same seed gives the same order.
