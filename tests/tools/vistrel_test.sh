@@ -317,6 +317,18 @@ manifest_error "unknown encoding" 'in/bad.toml:4:12: error: unknown encoding "pn
 manifest_error "quality out of range" 'error: expected a number from 1 to 100' $'[show]\nquality = 0'
 manifest_error "compression level" 'error: expected a number from 1 to 12' $'[show]\ncompression = 0'
 manifest_error "applet without a script" 'error: an applet needs either script' $'[[block]]\ntype = "applet"'
+# Every mistake of a manifest in one run, each at its place, up to twenty
+# of them; the rest are counted.
+manifest_error "three mistakes" 'in/bad.toml:2:1: error: unknown key "colour"' \
+    $'[show]\ncolour = "#000000"\n[[block]]\ntype = "picture"\nfile = "a.jpg"\nspeed = 99\n[[block]]\ntype = "pictur"'
+grep -qF 'in/bad.toml:6:9: error: expected a number from 0 to 80' err &&
+    grep -qF 'in/bad.toml:8:8: error: unknown block type "pictur"' err ||
+    fail "not every mistake of the manifest is reported: $(cat err)"
+many=''
+for n in $(seq 1 25); do many+=$'[[block]]\ntype = "text"\nbogus'"$n"$' = 1\n'; done
+manifest_error "many mistakes" 'in/bad.toml:60:1: error: unknown key "bogus20"' "$many"
+[ "$(wc -l <err)" = 21 ] && grep -qF 'in/bad.toml: error: and 5 more mistakes not listed' err ||
+    fail "many mistakes are not cut short at twenty: $(tail -n 3 err)"
 
 # The linter: scripts in files and in savers; the build lints its applets.
 printf 'prnt(1)\n' >in/bad-script.txt

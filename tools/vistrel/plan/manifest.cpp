@@ -1,9 +1,8 @@
 #include "plan/manifest.h"
 
-#include <cmath>
-
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -73,6 +72,43 @@ public:
         throw ToolError(At(node), message);
     }
 
+    // A mistake is noted and reading goes on, so that one run reports
+    // them all (the first MANIFEST_MAX_ERRORS of them).
+    void Note(const ToolError& error) const
+    {
+        // A key is checked once for each reading of its table.
+        if (std::find(errors_.begin(), errors_.end(), error.what()) != errors_.end())
+            return;
+        if (errors_.size() < MANIFEST_MAX_ERRORS)
+            errors_.push_back(error.what());
+        else
+            ++unsaid_;
+    }
+
+    // Reads one part of the manifest (the show, a kind of defaults, a
+    // block); its first mistake is noted and the part passed over.
+    template <typename PART>
+    void Part(PART&& part) const
+    {
+        try {
+            part();
+        } catch (const ToolError& error) {
+            Note(error);
+        }
+    }
+
+    // Throws the mistakes noted, if any.
+    void Report() const
+    {
+        if (errors_.empty())
+            return;
+        std::vector<std::string> lines = errors_;
+        if (unsaid_ > 0)
+            lines.push_back(Message(PLACE{file_}, Severity::Error,
+                                    "and " + std::to_string(unsaid_) + " more mistakes not listed"));
+        throw ToolError(lines);
+    }
+
     // Every key of `table` must be a row of `keys`; defaults name no
     // content.
     void OnlyKeys(const toml::table& table, const KEYTABLE& keys, bool defaults = false) const
@@ -83,9 +119,9 @@ public:
             const toml::source_region& s = key.source();
             const PLACE place{file_, static_cast<int>(s.begin.line), static_cast<int>(s.begin.column)};
             if (row == nullptr)
-                throw ToolError(place, "unknown key \"" + name + "\"");
-            if (defaults && row->kind == KEY_CONTENT)
-                throw ToolError(place, "defaults name no " + name + ": give it in each block");
+                Note(ToolError(place, "unknown key \"" + name + "\""));
+            else if (defaults && row->kind == KEY_CONTENT)
+                Note(ToolError(place, "defaults name no " + name + ": give it in each block"));
         }
     }
 
@@ -570,20 +606,23 @@ public:
                     block = b;
             if (block == nullptr) {
                 const toml::source_region& s = key.source();
-                throw ToolError(PLACE{file_, static_cast<int>(s.begin.line), static_cast<int>(s.begin.column)},
-                                    "unknown key \"" + std::string(key.str()) +
-                                        "\" (picture, text, sound, applet, animation)");
+                Note(ToolError(PLACE{file_, static_cast<int>(s.begin.line), static_cast<int>(s.begin.column)},
+                               "unknown key \"" + std::string(key.str()) +
+                                   "\" (picture, text, sound, applet, animation)"));
+                continue;
             }
-            const toml::table* t = value.as_table();
-            if (t == nullptr)
-                Fail(value, "expected a table");
-            Block(*t, block, *d, true);
-            // The sizing options of pictures hold for every picture.
-            if (block == &d->picture) {
-                OPTIONTARGET target;
-                target.picture = &d->source;
-                Options(*t, BlockKeys(TAG_IMAG), target);
-            }
+            Part([&] {
+                const toml::table* t = value.as_table();
+                if (t == nullptr)
+                    Fail(value, "expected a table");
+                Block(*t, block, *d, true);
+                // The sizing options of pictures hold for every picture.
+                if (block == &d->picture) {
+                    OPTIONTARGET target;
+                    target.picture = &d->source;
+                    Options(*t, BlockKeys(TAG_IMAG), target);
+                }
+            });
         }
     }
 
@@ -610,8 +649,8 @@ public:
         for (const auto& [key, value] : root)
             if (key.str() != "show" && key.str() != "defaults" && key.str() != "block") {
                 const toml::source_region& s = key.source();
-                throw ToolError(PLACE{file_, static_cast<int>(s.begin.line), static_cast<int>(s.begin.column)},
-                                    "unknown key \"" + std::string(key.str()) + "\" (show, defaults, block)");
+                Note(ToolError(PLACE{file_, static_cast<int>(s.begin.line), static_cast<int>(s.begin.column)},
+                               "unknown key \"" + std::string(key.str()) + "\" (show, defaults, block)"));
             }
         SHOWPLAN plan;
         plan.head = ShowDefaultHead("", RGB(0, 0, 0));
@@ -622,43 +661,50 @@ public:
         d.sound = DefaultBlock(TAG_SOND);
         d.applet = DefaultBlock(TAG_APPL);
         d.animation = DefaultBlock(TAG_ANIM);
-        if (const toml::node* show = root.get("show")) {
-            if (!show->is_table())
-                Fail(*show, "expected a table [show]");
-            Head(*show->as_table(), &plan, &d.source, &d.picture);
-        }
+        if (const toml::node* show = root.get("show"))
+            Part([&] {
+                if (!show->is_table())
+                    Fail(*show, "expected a table [show]");
+                Head(*show->as_table(), &plan, &d.source, &d.picture);
+            });
         // Transparent pixels show the show's background.
         d.source.background = plan.head.backgroundColour;
-        if (const toml::node* defaults = root.get("defaults")) {
-            if (!defaults->is_table())
-                Fail(*defaults, "expected a table [defaults]");
-            Defaults(*defaults->as_table(), &d);
-        }
+        if (const toml::node* defaults = root.get("defaults"))
+            Part([&] {
+                if (!defaults->is_table())
+                    Fail(*defaults, "expected a table [defaults]");
+                Defaults(*defaults->as_table(), &d);
+            });
         if (const toml::node* blocks = root.get("block")) {
             const toml::array* list = blocks->as_array();
             if (list == nullptr)
-                Fail(*blocks, "expected [[block]] tables");
-            for (const toml::node& item : *list) {
-                const toml::table* t = item.as_table();
-                if (t == nullptr)
-                    Fail(item, "expected a [[block]] table");
-                const uint32_t tag = TypeOf(*t);
-                BLOCKPLAN block = tag == TAG_IMAG   ? d.picture
-                                  : tag == TAG_TEXT ? d.text
-                                  : tag == TAG_SOND ? d.sound
-                                  : tag == TAG_APPL ? d.applet
-                                                    : d.animation;
-                block.place = At(item);
-                Block(*t, &block, d, false);
-                plan.blocks.push_back(block);
-            }
+                Note(ToolError(At(*blocks), "expected [[block]] tables"));
+            for (size_t i = 0; list != nullptr && i < list->size(); ++i)
+                Part([&] {
+                    const toml::node& item = *list->get(i);
+                    const toml::table* t = item.as_table();
+                    if (t == nullptr)
+                        Fail(item, "expected a [[block]] table");
+                    const uint32_t tag = TypeOf(*t);
+                    BLOCKPLAN block = tag == TAG_IMAG   ? d.picture
+                                      : tag == TAG_TEXT ? d.text
+                                      : tag == TAG_SOND ? d.sound
+                                      : tag == TAG_APPL ? d.applet
+                                                        : d.animation;
+                    block.place = At(item);
+                    Block(*t, &block, d, false);
+                    plan.blocks.push_back(block);
+                });
         }
+        Report();
         return plan;
     }
 
 private:
     std::string file_;
     fs::path folder_;
+    mutable std::vector<std::string> errors_;
+    mutable size_t unsaid_ = 0;
 };
 
 }  // namespace

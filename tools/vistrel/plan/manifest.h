@@ -2,14 +2,20 @@
 // and the blocks in playing order. See docs/manifest.md.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "plan/plan.h"
 #include "show/writer.h"
 
+// The most mistakes of a manifest reported in one run; the rest are
+// counted.
+constexpr size_t MANIFEST_MAX_ERRORS = 20;
+
 // Reads the manifest at `path`; files it names are relative to its folder
 // and must exist. Texts are converted to the show's code page. Throws
-// ToolError.
+// ToolError with every mistake found (a part of the manifest with a
+// mistake is passed over after its first, the rest is read on).
 SHOWPLAN ReadManifest(const std::string& path);
 
 // True for a file name that says MIDI (.mid, .midi).

@@ -23,6 +23,20 @@ ToolError::ToolError(const PLACE& where, const std::string& what)
 {
 }
 
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
+}  // namespace
+
+ToolError::ToolError(const std::vector<std::string>& lines) : std::runtime_error(Lines(lines)) {}
+
 ImportError::ImportError(const std::string& path, const std::string& what) : ToolError(PLACE{path}, what) {}
 
 std::string MiB(uint64_t bytes)

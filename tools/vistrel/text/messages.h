@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // Where a message is about: "show.toml:12:5", "photo.jpg", or the tool.
 struct PLACE {
@@ -26,6 +27,8 @@ std::string Message(const PLACE& where, Severity severity, const std::string& wh
 class ToolError : public std::runtime_error {
 public:
     ToolError(const PLACE& where, const std::string& what);
+    // Several errors found in one reading, one line each.
+    explicit ToolError(const std::vector<std::string>& lines);
 };
 
 // An input file that cannot become a payload (a picture that does not
