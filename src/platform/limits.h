@@ -75,6 +75,12 @@ constexpr int FOLDER_MAX_DEPTH = 32;
 // A picture the player fits to the screen it plays on is stored at its own
 // size, but no longer than this on its long side (a 4K screen's width).
 constexpr int PLAYED_PICTURE_MAX_SIDE = 3840;
+// A plain JPEG the player fits is stored byte for byte up to this on its
+// long side: a phone's 4032 x 3024 and a 24-megapixel camera's 6000 x 4000
+// are kept; its 24-bit DIB (at most 108 MiB) stays well inside what the
+// player unpacks, also on three monitors of the 32-bit player. A larger one
+// is scaled to PLAYED_PICTURE_MAX_SIDE.
+constexpr int KEPT_JPEG_MAX_SIDE = 6144;
 
 // The bytes of a picture's caption (a line drawn over the picture); a
 // longer one makes the show unreadable.

@@ -482,6 +482,17 @@ expect_exit 0 "folder build for the player to fit" tool build wide -o wide.scr -
 expect_exit 0 "its info" tool info wide.scr
 grep -q 'picture=3840x1536x24 .* fit=fill' out || fail "a large picture is not bound to 3840: $(grep IMAG out)"
 grep -q 'picture=640x480x24 .* fit=fill' out || fail "a small picture is not kept at its size: $(grep IMAG out)"
+# A plain JPEG is kept byte for byte up to 6144 on its long side (a phone's
+# photograph is); one past it is scaled to 3840 and made again.
+mkdir phone
+convert -size 6144x64 gradient:navy-gold -quality 90 phone/a-at.jpg
+convert -size 64x6145 gradient:navy-gold -quality 90 phone/b-past.jpg
+expect_exit 0 "folder of large JPEGs" tool build phone -o phone.scr --player player.scr
+expect_exit 0 "its info" tool info phone.scr
+[ "$(grep -o 'picture=[0-9x]*' out | tr '\n' ' ')" = "picture=6144x64x24 picture=40x3840x24 " ] ||
+    fail "the JPEGs are not kept to 6144 and scaled past it: $(grep -o 'picture=[0-9x]*' out | tr '\n' ' ')"
+expect_exit 0 "its extraction" tool extract phone.scr -o phone-out
+cmp -s phone-out/pictures/1.jpg phone/a-at.jpg || fail "the JPEG at the bound is not stored byte for byte"
 expect_exit 0 "ordered by a seed" tool build photos -o s1.scr --player player.scr --order 7
 expect_exit 0 "ordered again" tool build photos -o s2.scr --player player.scr --order 7
 cmp -s s1.scr s2.scr || fail "the same seed gives another order"

@@ -120,14 +120,14 @@ uint64_t DibBytesFor(int width, int height, int bits)
            DibStride(width, static_cast<unsigned>(bits)) * static_cast<uint64_t>(height);
 }
 
-PICTURESIZE SizeForTarget(int width, int height, const PICTURESOURCE& picture)
+PICTURESIZE SizeForTarget(int width, int height, const PICTURESOURCE& picture, int playedMaxSide)
 {
     const int64_t w = width, h = height, W = picture.width, H = picture.height;
     if (picture.fit == Fit::Keep)
         return PICTURESIZE{width, height, RECT{0, 0, width, height}};
     if (FittedWhenPlayed(picture)) {
         // Its own size, no longer than the bound on its long side.
-        const int64_t side = PLAYED_PICTURE_MAX_SIDE;
+        const int64_t side = playedMaxSide;
         if (w <= side && h <= side)
             return PICTURESIZE{width, height, RECT{0, 0, width, height}};
         const int64_t sw = w >= h ? side : std::max<int64_t>(1, (w * side + h / 2) / h);
@@ -272,11 +272,14 @@ PICTUREPAYLOAD ImportPictureBlock(const PICTURESOURCE& picture, const std::funct
     if (!dibOnly) {
         // A JPEG the show takes as it is (at its own size, upright, in
         // plain colour) is stored byte for byte: made again it would only
-        // lose.
+        // lose. The player fits it where it plays, so it may be larger than
+        // a picture the builder makes.
         CheckFileSize(picture.path);
         const PICTUREINFO info = ProbePicture(picture.path);
-        const PICTURESIZE size = SizeForTarget(info.width, info.height, picture);
-        if (info.jpeg && info.plain && !info.turned && size.scaledWidth == info.width &&
+        const bool plainJpeg = info.jpeg && info.plain && !info.turned;
+        const PICTURESIZE size =
+            SizeForTarget(info.width, info.height, picture, plainJpeg ? KEPT_JPEG_MAX_SIDE : PLAYED_PICTURE_MAX_SIDE);
+        if (plainJpeg && size.scaledWidth == info.width &&
             size.scaledHeight == info.height && size.crop.left == 0 && size.crop.top == 0 &&
             size.crop.right == info.width && size.crop.bottom == info.height) {
             CheckInputSize(picture.path, info);

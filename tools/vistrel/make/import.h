@@ -9,6 +9,7 @@
 #include <string>
 
 #include "plan/plan.h"
+#include "platform/limits.h"
 #include "show/writer.h"
 #include "text/messages.h"
 
@@ -43,12 +44,14 @@ ShowBytes ImportGif(const std::string& path, int32_t* width, int32_t* height, ui
 
 // The size a picture of width x height takes for its target: scaled to
 // scaledWidth x scaledHeight, then `crop` of that kept (the whole for fit
-// and keep, the middle for fill).
+// and keep, the middle for fill). A picture the player fits keeps its size
+// up to `playedMaxSide` on its long side.
 struct PICTURESIZE {
     int scaledWidth, scaledHeight;
     RECT crop;
 };
-PICTURESIZE SizeForTarget(int width, int height, const PICTURESOURCE& picture);
+PICTURESIZE SizeForTarget(int width, int height, const PICTURESOURCE& picture,
+                          int playedMaxSide = PLAYED_PICTURE_MAX_SIDE);
 // The bytes of a packed DIB of width x height at `bits` per pixel.
 uint64_t DibBytesFor(int width, int height, int bits);
 
