@@ -493,6 +493,17 @@ expect_exit 0 "its info" tool info phone.scr
     fail "the JPEGs are not kept to 6144 and scaled past it: $(grep -o 'picture=[0-9x]*' out | tr '\n' ' ')"
 expect_exit 0 "its extraction" tool extract phone.scr -o phone-out
 cmp -s phone-out/pictures/1.jpg phone/a-at.jpg || fail "the JPEG at the bound is not stored byte for byte"
+# A CMYK JPEG without a colour profile (as ImageMagick makes one from an
+# RGB photograph) is stored in the colours Windows' own decoder gives it,
+# within 12 a channel of the RGB original on average.
+mkdir cmyk
+convert -size 320x240 'gradient:rgb(51,67,22)-rgb(200,120,240)' -quality 95 cmyk-original.jpg
+convert cmyk-original.jpg -colorspace CMYK -quality 95 cmyk/photo.jpg
+expect_exit 0 "a CMYK photograph" tool build cmyk -o cmyk.scr --player player.scr
+expect_exit 0 "its extraction" tool extract cmyk.scr -o cmyk-out
+error=$(compare -metric MAE cmyk-original.jpg cmyk-out/pictures/1.jpg null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p')
+awk -v e="${error:-1}" 'BEGIN { exit !(e * 255 <= 12) }' ||
+    fail "the CMYK photograph's colours are off by $(awk -v e="${error:-1}" 'BEGIN { print e * 255 }') a channel"
 expect_exit 0 "ordered by a seed" tool build photos -o s1.scr --player player.scr --order 7
 expect_exit 0 "ordered again" tool build photos -o s2.scr --player player.scr --order 7
 cmp -s s1.scr s2.scr || fail "the same seed gives another order"
@@ -720,6 +731,22 @@ expect_exit 0 "info of a saver named with other letters" tool info "Fotos Ärger
 grep -q 'title="Ünï côde — test"' out || fail "info of café.scr: $(head -3 out)"
 expect_exit 0 "its extract" tool extract "Fotos Ärger/café.scr" -o "Fotos Ärger/ex"
 [ -s "Fotos Ärger/ex/show.toml" ] || fail "extract of café.scr wrote no manifest"
+# A folder dropped on the tool (given alone) builds a saver beside it,
+# named after it in its own letters, with the player beside the tool.
+mkdir -p drop/tool "drop/Café" "drop/Отпуск"
+cp "$vistrel" drop/tool/
+cp player.scr drop/tool/vistrel64.scr
+cp photos/p1.png "drop/Café/"
+cp photos/p2.png "drop/Отпуск/"
+dropped_tool=$work/drop/tool/$(basename "$vistrel")
+for name in "Café" "Отпуск"; do
+    if [ "$windows" = 1 ]; then
+        expect_exit 0 "$name dropped on the tool" "$runner" "$dropped_tool" "drop/$name"
+    else
+        expect_exit 0 "$name dropped on the tool" "$dropped_tool" "drop/$name"
+    fi
+    [ -s "drop/$name.scr" ] || fail "dropping $name made $(ls drop | tr '\n' ' ')"
+done
 
 # A title of every byte (the five the code page leaves undefined among
 # them) comes back byte for byte.

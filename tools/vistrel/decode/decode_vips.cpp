@@ -43,6 +43,31 @@ std::string Words(const vips::VError& error)
 // What every load takes: damaged input fails.
 vips::VOption* Strict() { return VImage::option()->set("fail_on", VIPS_FAIL_ON_WARNING); }
 
+// A CMYK picture without a colour profile of its own: libvips would take
+// it through its default CMYK profile, which washes such a file out, while
+// Windows' decoder makes each of red, green and blue (255 - C)(255 - K)/255.
+bool IsBareCmyk(const VImage& image)
+{
+    return image.interpretation() == VIPS_INTERPRETATION_CMYK && image.bands() >= 4 &&
+           image.get_typeof(VIPS_META_ICC_NAME) == 0;
+}
+
+// A picture in sRGB: a CMYK one without a profile as Windows makes it, any
+// other through libvips' colour management (a CMYK one with a profile
+// through that profile).
+VImage ToSrgb(VImage image)
+{
+    if (IsBareCmyk(image)) {
+        const VImage cmyk = image.cast(VIPS_FORMAT_FLOAT);
+        const VImage cmy = cmyk.extract_band(0, VImage::option()->set("n", 3));
+        const VImage rgb = ((255 - cmy) * (255 - cmyk[3]) / 255).round(VIPS_OPERATION_ROUND_RINT);
+        return rgb.cast(VIPS_FORMAT_UCHAR).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    }
+    if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    return image;
+}
+
 PIXELS Bytes(VImage image)
 {
     PIXELS out;
@@ -68,8 +93,7 @@ bool VipsJpegDecode(const uint8_t* jpeg, size_t bytes, int width, int height, ui
             VImage::new_from_buffer(jpeg, bytes, "", Strict()->set("access", VIPS_ACCESS_SEQUENTIAL));
         if (image.width() != width || image.height() != height)
             return false;
-        if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        image = ToSrgb(image);
         if (image.bands() > 3)
             image = image.extract_band(0, VImage::option()->set("n", 3));
         if (image.format() != VIPS_FORMAT_UCHAR)
@@ -156,15 +180,22 @@ PIXELS DecodePicture(const std::string& path, int scaledWidth, int scaledHeight,
     try {
         const VImage header = VImage::new_from_file(path.c_str(), Strict()->set("access", VIPS_ACCESS_SEQUENTIAL));
         VImage image = header.autorot();
-        if (image.width() != scaledWidth || image.height() != scaledHeight)
+        if (IsBareCmyk(header)) {
+            // Made RGB first, as Windows does, then scaled (the thumbnail
+            // path would take it through the default profile).
+            image = ToSrgb(image);
+            if (image.width() != scaledWidth || image.height() != scaledHeight)
+                image = image.resize(static_cast<double>(scaledWidth) / image.width(),
+                                     VImage::option()->set("vscale", static_cast<double>(scaledHeight) / image.height()));
+        } else if (image.width() != scaledWidth || image.height() != scaledHeight) {
             // The thumbnail path shrinks while it decodes and turns the
             // picture upright by its EXIF orientation.
             image = VImage::thumbnail(path.c_str(), scaledWidth,
                                       Strict()->set("height", scaledHeight)->set("size", VIPS_SIZE_FORCE));
+        }
         if (crop.left != 0 || crop.top != 0 || crop.right != image.width() || crop.bottom != image.height())
             image = image.extract_area(crop.left, crop.top, crop.right - crop.left, crop.bottom - crop.top);
-        if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        image = ToSrgb(image);
         if (image.has_alpha())
             image = image.flatten(VImage::option()->set(
                 "background", std::vector<double>{static_cast<double>(GetRValue(background)),
@@ -192,8 +223,7 @@ ANIMATEDPIXELS DecodeAnimation(const std::string& path)
         if (all.get_typeof("delay"))
             out.delays = all.get_array_int("delay");
         out.loops = all.get_typeof("loop") ? static_cast<uint32_t>(all.get_int("loop")) : 0;
-        if (all.interpretation() != VIPS_INTERPRETATION_sRGB)
-            all = all.colourspace(VIPS_INTERPRETATION_sRGB);
+        all = ToSrgb(all);
         if (all.bands() < 4)
             all = all.bandjoin_const({255});
         if (all.format() != VIPS_FORMAT_UCHAR)
