@@ -37,7 +37,7 @@ MOVINGPICTURE* Moving(int w, int h, int seed)
 {
     HGLOBAL ready = PreparePayload(Photograph(4000, 3000, seed), PAYLOAD_PICTURE | PAYLOAD_MOTION, w, h);
     MOVINGTIMES times{1500, 3000, 1500};
-    MOVINGPICTURE* moving = StartMovingPicture(ready, nullptr, w, h, RGB(0, 0, 0), times, PlayerRandom);
+    MOVINGPICTURE* moving = StartMovingPicture(ready, CAPTIONTEXT{nullptr, false}, w, h, RGB(0, 0, 0), times, PlayerRandom);
     if (moving == nullptr)
         MovableFree(ready);
     return moving;

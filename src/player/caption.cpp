@@ -8,6 +8,7 @@
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
 #include "platform/memory.h"
+#include "player/letters.h"
 
 int CaptionHeight(int screenHeight) { return std::max(12, screenHeight / 27); }
 
@@ -15,14 +16,18 @@ namespace {
 
 // The caption's line at the bottom of an area of width x height: black all
 // around, then white on top.
-void DrawCaptionLine(HDC dc, const char* text, int width, int height, int screenHeight, bool smooth)
+void DrawCaptionLine(HDC dc, const CAPTIONTEXT& caption, int width, int height, int screenHeight, bool smooth)
 {
     const int letters = CaptionHeight(screenHeight);
     const int margin = letters / 2, outline = std::max(1, letters / 14);
-    GdiObjectGuard<HFONT> font(CreateFontA(-letters, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                           smooth ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY, DEFAULT_PITCH,
-                                           "Arial"));
+    const std::wstring text = WideShowText(caption.bytes, std::strlen(caption.bytes), caption.utf8);
+    LOGFONTW wanted{};
+    wanted.lfHeight = -letters;
+    wanted.lfWeight = FW_SEMIBOLD;
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wanted.lfQuality = smooth ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY;
+    lstrcpynW(wanted.lfFaceName, L"Arial", LF_FACESIZE);
+    GdiObjectGuard<HFONT> font(CreateFontWithLetters(dc, wanted, text));
     SelectGuard usingFont(dc, font.get());
     SetBkMode(dc, TRANSPARENT);
     const UINT format = DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
@@ -34,18 +39,18 @@ void DrawCaptionLine(HDC dc, const char* text, int width, int height, int screen
                 continue;
             RECT r = line;
             OffsetRect(&r, dx, dy);
-            DrawTextA(dc, text, -1, &r, format);
+            DrawTextW(dc, text.c_str(), -1, &r, format);
         }
     RECT r = line;
     SetTextColor(dc, RGB(255, 255, 255));
-    DrawTextA(dc, text, -1, &r, format);
+    DrawTextW(dc, text.c_str(), -1, &r, format);
 }
 
 }  // namespace
 
-HGLOBAL DrawCaption(HGLOBAL picture, const char* text, int screenHeight)
+HGLOBAL DrawCaption(HGLOBAL picture, const CAPTIONTEXT& text, int screenHeight)
 {
-    if (picture == nullptr || text == nullptr || text[0] == '\0')
+    if (picture == nullptr || text.bytes == nullptr || text.bytes[0] == '\0')
         return nullptr;
     GlobalBlockGuard copy(DuplicateObject(picture));
     GlobalLockGuard<BITMAPINFOHEADER> dib(copy.get());
@@ -70,9 +75,9 @@ HGLOBAL DrawCaption(HGLOBAL picture, const char* text, int screenHeight)
     return copy.release();
 }
 
-uint32_t* MakeCaptionOverlay(const char* text, int width, int height, RECT* where)
+uint32_t* MakeCaptionOverlay(const CAPTIONTEXT& text, int width, int height, RECT* where)
 {
-    if (text == nullptr || text[0] == '\0' || width <= 0 || height <= 0)
+    if (text.bytes == nullptr || text.bytes[0] == '\0' || width <= 0 || height <= 0)
         return nullptr;
     // The band at the bottom the line takes, its outline and descenders with it.
     const int letters = CaptionHeight(height);

@@ -7,7 +7,7 @@
 #include "platform/memory.h"
 #include "player/caption.h"
 
-MOVINGPICTURE* StartMovingPicture(HGLOBAL pixels, const char* caption, int32_t width, int32_t height,
+MOVINGPICTURE* StartMovingPicture(HGLOBAL pixels, CAPTIONTEXT caption, int32_t width, int32_t height,
                                   COLORREF background, const MOVINGTIMES& times, MOTIONRANDOM random)
 {
     if (pixels == nullptr || width <= 0 || height <= 0)
@@ -31,7 +31,7 @@ MOVINGPICTURE* StartMovingPicture(HGLOBAL pixels, const char* caption, int32_t w
     auto* moving = new (memory) MOVINGPICTURE();
     moving->pixels = pixels;
     moving->motion = motion;
-    if (caption && caption[0]) {
+    if (caption.bytes && caption.bytes[0]) {
         moving->caption = MakeCaptionOverlay(caption, width, height, &moving->motion.overlayRect);
         moving->motion.overlay = moving->caption;
     }

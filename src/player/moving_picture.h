@@ -9,6 +9,7 @@
 
 #include "imaging/motion.h"
 #include "platform/kernel.h"
+#include "player/caption.h"
 
 struct MOVINGPICTURE {
     MOTION motion;
@@ -27,7 +28,7 @@ struct MOVINGTIMES {
 // background (a COLORREF), its path picked with `random`. Takes `pixels`
 // when it starts; none (and `pixels` the caller's still) when the picture
 // is not a 32-bit packed DIB or memory runs out.
-MOVINGPICTURE* StartMovingPicture(HGLOBAL pixels, const char* caption, int32_t width, int32_t height,
+MOVINGPICTURE* StartMovingPicture(HGLOBAL pixels, CAPTIONTEXT caption, int32_t width, int32_t height,
                                   COLORREF background, const MOVINGTIMES& times, MOTIONRANDOM random);
 
 // The picture's first frame, as a 24-bit packed DIB of the screen's size:

@@ -182,7 +182,8 @@ bool StartMoving(const BLOCKSET* set, PLAYSTATE* play)
     times.holdMs = static_cast<uint32_t>(std::clamp<int64_t>(int64_t{imag.holdTime} * 1000, 0, UINT32_MAX));
     times.leaveMs = transition;
     GlobalLockGuard<const char> caption(block.caption);
-    play->moving = StartMovingPicture(block.payload, caption ? caption.get() : nullptr, play->displayWidth,
+    const CAPTIONTEXT text{caption ? caption.get() : nullptr, (imag.flags & IMAG_CAPTION_UTF8) != 0};
+    play->moving = StartMovingPicture(block.payload, text, play->displayWidth,
                                       play->displayHeight, set->backgroundColour, times, PlayerRandom);
     if (play->moving == nullptr)
         return false;
@@ -248,7 +249,8 @@ void StartPicture(HWND window, BLOCKSET* set, PLAYSTATE* play)
     // A caption is drawn over the picture as the screen shows it.
     if (block.caption) {
         GlobalLockGuard<const char> caption(block.caption);
-        if (HGLOBAL captioned = caption ? DrawCaption(picture, caption.get(), play->displayHeight) : nullptr) {
+        const CAPTIONTEXT text{caption.get(), (block.imag.flags & IMAG_CAPTION_UTF8) != 0};
+        if (HGLOBAL captioned = caption ? DrawCaption(picture, text, play->displayHeight) : nullptr) {
             MovableFree(picture);
             picture = captioned;
         }

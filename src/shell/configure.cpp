@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "player/letters.h"
+
 const BLOCK* configBlock;
 HFONT noticeFont;
 HFONT smallFont;
@@ -55,7 +57,14 @@ INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wP
             SendDlgItemMessageA(dialog, IDC_NOTICE, WM_SETFONT, reinterpret_cast<WPARAM>(noticeFont), 0);
         if (smallFont)
             SendDlgItemMessageA(dialog, IDC_ABOUT, WM_SETFONT, reinterpret_cast<WPARAM>(smallFont), 0);
-        if (configBlock) {
+        if (configBlock && (configBlock->head.flags & HEAD_UTF8)) {
+            // The dialog is the system's own Unicode window: its texts go
+            // in wide, as they are.
+            const std::string notice = FieldText(configBlock->head.notice);
+            const std::string title = FieldText(configBlock->head.title);
+            SetDlgItemTextW(dialog, IDC_NOTICE, WideShowText(notice.data(), notice.size(), true).c_str());
+            SetWindowTextW(dialog, WideShowText(title.data(), title.size(), true).c_str());
+        } else if (configBlock) {
             SetDlgItemTextA(dialog, IDC_NOTICE, FieldText(configBlock->head.notice).c_str());
             SetWindowTextA(dialog, FieldText(configBlock->head.title).c_str());
         }

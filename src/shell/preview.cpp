@@ -7,6 +7,7 @@
 #include "imaging/composite_gdi.h"
 #include "imaging/dib.h"
 #include "platform/gdi_guards.h"
+#include "player/letters.h"
 
 namespace {
 
@@ -27,19 +28,32 @@ void PaintPicture(HDC dc, const RECT& client)
 void PaintTitle(HDC dc, const RECT& client)
 {
     const SCRHEAD& head = previewBlock->head;
-    const std::string text = std::string(head.title, strnlen(head.title, sizeof head.title)) + "      ";
-    GdiObjectGuard<HFONT> font(
-        CreateFontA(112, 0, 0, 0, 700, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "Times New Roman"));
+    const std::string title = std::string(head.title, strnlen(head.title, sizeof head.title)) + "      ";
+    const bool utf8 = (head.flags & HEAD_UTF8) != 0;
+    const std::wstring wide = utf8 ? WideShowText(title.data(), title.size(), true) : std::wstring();
+    LOGFONTW wanted{};
+    wanted.lfHeight = 112;
+    wanted.lfWeight = 700;
+    lstrcpynW(wanted.lfFaceName, L"Times New Roman", LF_FACESIZE);
+    GdiObjectGuard<HFONT> font(utf8 ? CreateFontWithLetters(dc, wanted, wide)
+                                    : CreateFontA(112, 0, 0, 0, 700, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0,
+                                                  "Times New Roman"));
     if (previewColour == -1)
         previewColour = std::rand() % 7;
     SelectGuard select(dc, font.get());
     SetTextColor(dc, PREVIEW_COLOURS[previewColour]);
     SetBkColor(dc, head.backgroundColour);
-    const int length = static_cast<int>(text.size());
-    TextOutA(dc, -previewScroll, 0, text.c_str(), length);
-    previewScroll += 4;
     SIZE size{};
-    GetTextExtentPointA(dc, text.c_str(), length, &size);
+    if (utf8) {
+        const int length = static_cast<int>(wide.size());
+        TextOutW(dc, -previewScroll, 0, wide.c_str(), length);
+        GetTextExtentPoint32W(dc, wide.c_str(), length, &size);
+    } else {
+        const int length = static_cast<int>(title.size());
+        TextOutA(dc, -previewScroll, 0, title.c_str(), length);
+        GetTextExtentPointA(dc, title.c_str(), length, &size);
+    }
+    previewScroll += 4;
     // The next pass starts with the text's first pixels 4 pixels inside the
     // right edge, in a new colour.
     if (previewScroll >= size.cx) {

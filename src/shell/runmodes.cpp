@@ -115,7 +115,7 @@ int RunConfiguration(HINSTANCE instance)
     BLOCK block;
     if (!LoadHeaderBlock(nullptr, &block, path, nullptr))
         return 0;
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_CONFIGURE), nullptr, ScreenSaverConfigureDialog,
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_CONFIGURE), nullptr, ScreenSaverConfigureDialog,
                     reinterpret_cast<LPARAM>(&block));
     DestroyBlock(&block);
     return 0;

@@ -45,7 +45,7 @@ TEST(Caption, StandsOutOnWhiteAndOnBlackPhotographs)
         SCOPED_TRACE(photo == 0 ? "black" : "white");
         HGLOBAL plain = Picture(W, H, photo);
         const BAND before = Band(plain, SCREEN);
-        GlobalBlockGuard captioned(DrawCaption(plain, "Beach Day, 1997", SCREEN));
+        GlobalBlockGuard captioned(DrawCaption(plain, CAPTIONTEXT{"Beach Day, 1997", false}, SCREEN));
         ASSERT_TRUE(captioned);
         const BAND after = Band(captioned.get(), SCREEN);
         // On the white photograph the outline is what stands out, on the

@@ -18,9 +18,11 @@
 //   testctl metrics        prints the screen width and height
 //   testctl preview SCR    opens a window of the settings page's size and
 //                          runs SCR /p inside it until the window is closed
-//   testctl drawcaption W H SCREENH TEXT OUT.bmp  a mid-grey picture of W x H
-//                          with TEXT drawn over it as the player draws a
-//                          caption on a screen SCREENH high, as a BMP file
+//   testctl drawcaption W H SCREENH TEXT OUT.bmp [nofallback]  a mid-grey
+//                          picture of W x H with TEXT ("utf8:" and hex
+//                          digits for UTF-8) drawn over it as the player
+//                          draws a caption on a screen SCREENH high, as a
+//                          BMP file; nofallback: in Arial alone
 //   testctl firstpicture SCR MS  runs SCR /s (its background black), prints
 //                          the milliseconds until the screen shows a
 //                          picture, then after MS more of playing the
@@ -38,6 +40,7 @@
 #include "imaging/dib.h"
 #include "platform/guards.h"
 #include "player/caption.h"
+#include "player/letters.h"
 
 namespace {
 
@@ -184,8 +187,19 @@ int FirstPicture(const char* saver, int playMs)
 }
 
 // The player's own caption over a plain picture, written as a BMP file.
+// TEXT "utf8:" and hexadecimal digits is UTF-8 (a command line reaches
+// the program in the system's code page).
 int DrawCaptionFile(int width, int height, int screenHeight, const char* text, const char* out)
 {
+    std::string caption = text;
+    bool utf8 = false;
+    if (caption.rfind("utf8:", 0) == 0) {
+        std::string decoded;
+        for (size_t i = 5; i + 1 < caption.size(); i += 2)
+            decoded += static_cast<char>(std::strtoul(caption.substr(i, 2).c_str(), nullptr, 16));
+        caption = decoded;
+        utf8 = true;
+    }
     GlobalBlockGuard plain(CreateDib(width, height, nullptr, 24));
     {
         GlobalLockGuard<BITMAPINFOHEADER> dib(plain.get());
@@ -193,7 +207,7 @@ int DrawCaptionFile(int width, int height, int screenHeight, const char* text, c
             return 1;
         std::memset(DibPixels(dib.get()), 128, static_cast<size_t>(DibStride(width, 24)) * static_cast<size_t>(height));
     }
-    GlobalBlockGuard captioned(DrawCaption(plain.get(), text, screenHeight));
+    GlobalBlockGuard captioned(DrawCaption(plain.get(), CAPTIONTEXT{caption.c_str(), utf8}, screenHeight));
     GlobalLockGuard<BITMAPINFOHEADER> dib(captioned.get());
     if (!dib)
         return 1;
@@ -244,7 +258,9 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "preview") == 0)
         return Preview(argv[2]);
-    if (argc == 7 && std::strcmp(argv[1], "drawcaption") == 0)
+    if (argc == 8 && std::strcmp(argv[1], "drawcaption") == 0 && std::strcmp(argv[7], "nofallback") == 0)
+        fontFallback = false;
+    if ((argc == 7 || argc == 8) && std::strcmp(argv[1], "drawcaption") == 0)
         return DrawCaptionFile(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6]);
     if (argc == 4 && std::strcmp(argv[1], "firstpicture") == 0)
         return FirstPicture(argv[2], std::atoi(argv[3]));

@@ -52,17 +52,17 @@ std::string DateTaken(const std::string& picture)
     return text;
 }
 
-// A picture's caption in the show's code page: as the plan gives it, or
-// made from the picture's file: its name without the extension, or the date
-// it was taken.
-std::string CaptionText(const BLOCKPLAN& block)
+// A picture's caption as the show stores it: as the plan gives it, or made
+// from the picture's file: its name without the extension, or the date it
+// was taken.
+SHOWTEXT CaptionText(const BLOCKPLAN& block)
 {
     switch (block.caption) {
-    case Caption::Name: return ShowTextLossy(fs::u8path(block.picture.path).stem().u8string());
-    case Caption::Date: return DateTaken(block.picture.path);
+    case Caption::Name: return StoredShowText(fs::u8path(block.picture.path).stem().u8string());
+    case Caption::Date: return SHOWTEXT{DateTaken(block.picture.path), false};
     case Caption::None: break;
     }
-    return block.captionText;
+    return StoredShowText(block.captionText);
 }
 
 void WritePicture(SHOWWRITER* writer, const BLOCKPLAN& block)
@@ -81,11 +81,15 @@ void WritePicture(SHOWWRITER* writer, const BLOCKPLAN& block)
         Check(PictureProblem(picture.bytes.data(), picture.bytes.size()), block.picture.path);
         header.flags &= ~IMAG_JPEG;
     }
-    std::string caption = CaptionText(block);
-    if (caption.size() > CAPTION_MAX_BYTES)
-        caption.resize(CAPTION_MAX_BYTES);
+    SHOWTEXT caption = CaptionText(block);
+    caption.bytes.resize(caption.utf8 ? Utf8Cut(caption.bytes, CAPTION_MAX_BYTES)
+                                      : std::min<size_t>(caption.bytes.size(), CAPTION_MAX_BYTES));
+    if (caption.utf8)
+        header.flags |= IMAG_CAPTION_UTF8;
+    else
+        header.flags &= ~IMAG_CAPTION_UTF8;
     // A JPEG stream is stored as it is.
-    ShowWriteImage(writer, header, picture.bytes, block.compress && !picture.jpeg, caption);
+    ShowWriteImage(writer, header, picture.bytes, block.compress && !picture.jpeg, caption.bytes);
 }
 
 void WriteText(SHOWWRITER* writer, const BLOCKPLAN& block)

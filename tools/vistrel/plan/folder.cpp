@@ -189,9 +189,14 @@ SHOWPLAN PlanFolder(const std::string& dir, const FOLDEROPTIONS& options)
     fs::path name = fs::u8path(dir);
     if (name.filename().empty())
         name = name.parent_path();
-    // The title in the show's code page; a character it lacks becomes '?'.
-    const std::string title = ShowTextLossy(name.filename().u8string());
-    std::strncpy(plan.head.title, title.c_str(), sizeof plan.head.title - 1);
+    // The title in the show's code page, or in UTF-8 when it has letters
+    // the code page lacks.
+    const SHOWTEXT title = StoredShowText(name.filename().u8string());
+    const size_t length = title.utf8 ? Utf8Cut(title.bytes, sizeof plan.head.title - 1)
+                                     : std::min(title.bytes.size(), sizeof plan.head.title - 1);
+    std::memcpy(plan.head.title, title.bytes.data(), length);
+    if (title.utf8)
+        plan.head.flags |= HEAD_UTF8;
     for (const fs::path& file : files) {
         BLOCKPLAN block = DefaultBlock(TAG_IMAG);
         block.place = PLACE{file.string()};

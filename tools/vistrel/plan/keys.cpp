@@ -337,8 +337,10 @@ std::string KeyValueText(const MANIFESTKEY& row, const void* header)
     case KEY_PAIR:
         return "[" + std::to_string(Int(header, row.offset)) + ", " + std::to_string(Int(header, row.size)) + "]";
     case KEY_TEXT: {
+        // The texts of a HEAD marked UTF-8 are UTF-8.
         const char* field = static_cast<const char*>(header) + row.offset;
-        return TomlString(Utf8FromShowText(std::string(field, strnlen(field, row.size))));
+        const bool utf8 = Int(header, 0) == static_cast<int32_t>(TAG_HEAD) && (flags & HEAD_UTF8);
+        return TomlString(Utf8FromStoredText(std::string(field, strnlen(field, row.size)), utf8));
     }
     case KEY_SECONDS: {
         // Whole milliseconds, as seconds: 1.5, 2, 0.25.

@@ -235,6 +235,12 @@ public:
                 break;
             }
             case KEY_TEXT: {
+                // The HEAD's texts wait for HeadTexts(), which stores them
+                // all in the code page or all in UTF-8.
+                if (Field(header, 0) == static_cast<int32_t>(TAG_HEAD)) {
+                    headTexts_.push_back(HEADTEXT{&row, String(*node), node});
+                    break;
+                }
                 const std::string text = ShowString(*node);
                 if (text.size() >= row.size)
                     Fail(*node, "longer than " + std::to_string(row.size - 1) + " characters");
@@ -373,6 +379,26 @@ public:
         return picture;
     }
 
+    // The HEAD's texts as the manifest gives them: in the show's code page
+    // when it holds all of them (as every show was stored before), else all
+    // in UTF-8 and the HEAD marked so.
+    void HeadTexts(SCRHEAD* head) const
+    {
+        bool utf8 = false;
+        for (const HEADTEXT& t : headTexts_)
+            utf8 = utf8 || StoredShowText(t.text).utf8;
+        head->flags = utf8 ? head->flags | HEAD_UTF8 : head->flags & ~HEAD_UTF8;
+        for (const HEADTEXT& t : headTexts_) {
+            const std::string bytes = utf8 ? t.text : StoredShowText(t.text).bytes;
+            if (bytes.size() >= t.row->size)
+                Fail(*t.node, "longer than " + std::to_string(t.row->size - 1) + (utf8 ? " bytes" : " characters"));
+            char* field = reinterpret_cast<char*>(head) + t.row->offset;
+            std::memset(field, 0, t.row->size);
+            std::memcpy(field, bytes.data(), bytes.size());
+        }
+        headTexts_.clear();
+    }
+
     void Head(const toml::table& show, SHOWPLAN* plan, PICTURESOURCE* pictureDefaults, BLOCKPLAN* pictures) const
     {
         OnlyKeys(show, ShowKeys());
@@ -386,6 +412,7 @@ public:
         head.screenHeight = pictureDefaults->height;
         // screen_size, when given, is what the show records.
         Fields(show, ShowKeys(), &head);
+        HeadTexts(&head);
         if (const toml::node* n = show.get("preview")) {
             // Fitted to the settings page's preview window, unless it says
             // to keep its size: preview = { file = "...", fit = "keep" }.
@@ -524,9 +551,11 @@ public:
     {
         block->picture = Picture(Needed(t, "file", "a picture needs a file"), t, BlockKeys(TAG_IMAG), pictureDefaults);
         if (const toml::node* n = t.get("caption")) {
-            block->captionText = ShowString(*n);
-            if (block->captionText.size() > CAPTION_MAX_BYTES)
-                Fail(*n, "a caption of more than " + std::to_string(CAPTION_MAX_BYTES) + " characters");
+            // Any letters: stored in the show's code page when it holds
+            // them, else as UTF-8.
+            block->captionText = String(*n);
+            if (StoredShowText(block->captionText).bytes.size() > CAPTION_MAX_BYTES)
+                Fail(*n, "a caption of more than " + std::to_string(CAPTION_MAX_BYTES) + " bytes");
         }
     }
 
@@ -704,6 +733,12 @@ private:
     std::string file_;
     fs::path folder_;
     mutable std::vector<std::string> errors_;
+    struct HEADTEXT {
+        const MANIFESTKEY* row;
+        std::string text;   // UTF-8
+        const toml::node* node;
+    };
+    mutable std::vector<HEADTEXT> headTexts_;
     mutable size_t unsaid_ = 0;
 };
 

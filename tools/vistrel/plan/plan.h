@@ -88,8 +88,8 @@ struct BLOCKPLAN {
     std::string gif;                           // ANIM from an animated GIF
     int32_t animWidth = 0, animHeight = 0;
     uint32_t loopCount = 0;
-    // IMAG: the caption drawn over the picture, in the show's code page, or
-    // made from the picture's file when the block is built (its name, or
+    // IMAG: the caption drawn over the picture (UTF-8, stored in the
+    // show's code page when it holds it), or made from the picture's file when the block is built (its name, or
     // the date it was taken).
     std::string captionText;
     Caption caption = Caption::None;

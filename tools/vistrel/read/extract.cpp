@@ -199,7 +199,10 @@ void Picture(Extractor& x, const BLOCKSET* set, const BLOCK& b, const std::strin
     if (b.caption) {
         GlobalLockGuard<const char> caption(b.caption);
         if (caption)
-            m << "caption = " << TomlString(Utf8FromShowText(std::string(caption.get(), b.imag.captionBytes))) << "\n";
+            m << "caption = "
+              << TomlString(Utf8FromStoredText(std::string(caption.get(), b.imag.captionBytes),
+                                               (b.imag.flags & IMAG_CAPTION_UTF8) != 0))
+              << "\n";
     }
     WriteKeys(m, BlockKeys(TAG_IMAG), &b.imag);
 }

@@ -25,9 +25,9 @@
 namespace {
 
 template <size_t N>
-std::string Field(const char (&text)[N])
+std::string Field(const char (&text)[N], bool utf8 = false)
 {
-    return Utf8FromShowText(std::string(text, strnlen(text, N)));
+    return Utf8FromStoredText(std::string(text, strnlen(text, N)), utf8);
 }
 
 // One fact of a block: its name, its value in words, and whether that is a
@@ -66,10 +66,10 @@ std::string PictureText(HGLOBAL dib)
 }
 
 // A text the block holds (its payload, its caption), as UTF-8.
-std::string HeldText(HGLOBAL text)
+std::string HeldText(HGLOBAL text, bool utf8 = false)
 {
     GlobalLockGuard<const char> p(text);
-    return p ? Utf8FromShowText(std::string(p.get(), strnlen(p.get(), GlobalSize(text)))) : "";
+    return p ? Utf8FromStoredText(std::string(p.get(), strnlen(p.get(), GlobalSize(text))), utf8) : "";
 }
 
 std::string PayloadText(const BLOCK& b) { return HeldText(b.payload); }
@@ -78,7 +78,7 @@ FACTS Facts(const BLOCK& b)
 {
     switch (b.tag) {
     case TAG_HEAD:
-        return {{"title", Field(b.head.title)},
+        return {{"title", Field(b.head.title, (b.head.flags & HEAD_UTF8) != 0)},
                 {"background", HexColour(b.head.backgroundColour)},
                 {"preview", b.head.hasPreview ? PictureText(b.payload) : "none"},
                 {"shuffle", (b.head.flags & HEAD_SHUFFLE) ? "true" : "false"},
@@ -96,7 +96,7 @@ FACTS Facts(const BLOCK& b)
                 {"fit", (b.imag.flags & IMAG_FILL) ? "fill" : (b.imag.flags & IMAG_FIT) ? "fit" : "keep"},
                 Key(TAG_IMAG, "motion", &b.imag)};
         if (b.caption)
-            facts.push_back({"caption", HeldText(b.caption)});
+            facts.push_back({"caption", HeldText(b.caption, (b.imag.flags & IMAG_CAPTION_UTF8) != 0)});
         return facts;
     }
     case TAG_TEXT:
