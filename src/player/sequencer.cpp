@@ -19,6 +19,7 @@
 #include "platform/guards.h"
 #include "platform/memory.h"
 #include "player/caption.h"
+#include "player/letters.h"
 #include "player/messages.h"
 #include "player/moving_picture.h"
 #include "player/music.h"
@@ -301,6 +302,24 @@ void StartSlide(HWND window, BLOCKSET* set, PLAYSTATE* play, HGLOBAL picture)
     play->showHeld = 1;
 }
 
+// The font of a UTF-8 text slide: the block's face, size and style, or
+// another installed face where that one lacks some of the text's letters.
+HFONT TextFontWithLetters(HWND window, const SCRTEXT& text, const char* face, HGLOBAL payload)
+{
+    LOGFONTW wanted{};
+    wanted.lfHeight = text.fontHeight;
+    wanted.lfWeight = (text.flags & TEXT_BOLD) ? 700 : 0;
+    wanted.lfItalic = (text.flags & TEXT_ITALIC) ? TRUE : FALSE;
+    wanted.lfUnderline = (text.flags & TEXT_UNDERLINE) ? TRUE : FALSE;
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(wanted.lfFaceName, WideShowText(face, std::strlen(face), false).c_str(), LF_FACESIZE);
+    GlobalLockGuard<const char> bytes(payload);
+    const std::wstring letters =
+        bytes ? WideShowText(bytes.get(), strnlen(bytes.get(), GlobalSize(payload)), true) : std::wstring();
+    WindowDcGuard dc(window);
+    return CreateFontWithLetters(dc.get(), wanted, letters);
+}
+
 void StartText(HWND window, BLOCKSET* set, PLAYSTATE* play)
 {
     BLOCK& block = play->block;
@@ -308,13 +327,16 @@ void StartText(HWND window, BLOCKSET* set, PLAYSTATE* play)
     // The face name field need not hold its terminator.
     char face[sizeof text.faceName + 1] = {};
     std::memcpy(face, text.faceName, sizeof text.faceName);
-    HFONT font = CreateFontA(text.fontHeight, 0, 0, 0, (text.flags & TEXT_BOLD) ? 700 : 0,
-                             (text.flags & TEXT_ITALIC) ? TRUE : FALSE, (text.flags & TEXT_UNDERLINE) ? TRUE : FALSE,
-                             FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    const bool utf8 = (text.flags & TEXT_UTF8) != 0;
+    HFONT font = utf8 ? TextFontWithLetters(window, text, face, block.payload)
+                      : CreateFontA(text.fontHeight, 0, 0, 0, (text.flags & TEXT_BOLD) ? 700 : 0,
+                                    (text.flags & TEXT_ITALIC) ? TRUE : FALSE,
+                                    (text.flags & TEXT_UNDERLINE) ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                    face);
     if (!InitTextStatus(&play->status, font, set->backgroundBrush, block.payload, window,
                         static_cast<uint32_t>(text.mode), static_cast<uint32_t>(text.alignment),
                         static_cast<uint32_t>(text.boxWidth), static_cast<uint32_t>(text.boxHeight),
-                        static_cast<uint32_t>(text.margin))) {
+                        static_cast<uint32_t>(text.margin), utf8)) {
         // The status holds the font, which the next block releases.
         FailBlock(play);
         return;

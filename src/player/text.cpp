@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 #include "imaging/display.h"
 #include "imaging/palette_gdi.h"
 #include "platform/gdi_guards.h"
 #include "platform/guards.h"
+#include "player/letters.h"
 #include "player/messages.h"
 #include "player/placement.h"
 #include "player/slide.h"
@@ -42,8 +45,43 @@ COLORREF BrushColour(HBRUSH brush)
 
 }  // namespace
 
+namespace {
+
+// The slide's text as it is drawn: the stored characters, line breaks kept
+// in a box or column, else each carriage return a space and the other
+// controls left out; a scrolling line gets two spaces to part its passes.
+// Measures it and writes the copy into `copy`, `n` characters and a zero.
+template <typename CHAR>
+size_t CopyText(const CHAR* source, size_t length, unsigned long mode, CHAR* copy)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<CHAR>>(source[i]));
+        if (Wrapped(mode))
+            copy[n++] = source[i];
+        else if (c == '\r')
+            copy[n++] = ' ';
+        else if (c >= 32)
+            copy[n++] = source[i];
+    }
+    if (Scrolling(mode)) {
+        copy[n++] = ' ';
+        copy[n++] = ' ';
+    }
+    copy[n] = 0;
+    return n;
+}
+
+BOOL TextExtent(HDC dc, const char* text, int n, SIZE* extent) { return GetTextExtentPoint32A(dc, text, n, extent); }
+BOOL TextExtent(HDC dc, const wchar_t* text, int n, SIZE* extent) { return GetTextExtentPoint32W(dc, text, n, extent); }
+int DrawLine(HDC dc, const char* text, int n, RECT* r, UINT format) { return DrawTextA(dc, text, n, r, format); }
+int DrawLine(HDC dc, const wchar_t* text, int n, RECT* r, UINT format) { return DrawTextW(dc, text, n, r, format); }
+
+}  // namespace
+
 int16_t InitTextStatus(STATUS* status, HFONT font, HBRUSH brush, HGLOBAL text, HWND window, unsigned long mode,
-                       unsigned long alignment, unsigned long boxWidth, unsigned long boxHeight, unsigned long margin)
+                       unsigned long alignment, unsigned long boxWidth, unsigned long boxHeight, unsigned long margin,
+                       bool utf8)
 {
     std::memset(status, 0, sizeof *status);
     status->font = font;
@@ -57,26 +95,18 @@ int16_t InitTextStatus(STATUS* status, HFONT font, HBRUSH brush, HGLOBAL text, H
         return 0;
     // The text ends at its NUL, or where its block ends.
     const size_t length = strnlen(source.get(), GlobalSize(text));
-    GlobalBlockGuard copyMem(MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, length + 1024));
+    // A UTF-8 text is kept in wide characters, drawn through the wide API.
+    const std::wstring wide = utf8 ? WideShowText(source.get(), length, true) : std::wstring();
+    const size_t characters = utf8 ? wide.size() : length;
+    const size_t unit = utf8 ? sizeof(wchar_t) : 1;
+    GlobalBlockGuard copyMem(MovableAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (characters + 1024) * unit));
     if (!copyMem)
         return 0;
     GlobalLockGuard<char> copy(copyMem.get());
     if (!copy)
         return 0;
-    size_t n = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(source.get()[i]);
-        if (Wrapped(mode))
-            copy.get()[n++] = static_cast<char>(c);
-        else if (c == '\r')
-            copy.get()[n++] = ' ';
-        else if (c >= 32)
-            copy.get()[n++] = static_cast<char>(c);
-    }
-    if (Scrolling(mode)) {
-        copy.get()[n++] = ' ';
-        copy.get()[n++] = ' ';
-    }
+    const size_t n = utf8 ? CopyText(wide.data(), wide.size(), mode, reinterpret_cast<wchar_t*>(copy.get()))
+                          : CopyText(source.get(), length, mode, copy.get());
 
     {
         WindowDcGuard dc(window);
@@ -85,7 +115,10 @@ int16_t InitTextStatus(STATUS* status, HFONT font, HBRUSH brush, HGLOBAL text, H
         TEXTMETRICA metrics{};
         GetTextMetricsA(dc.get(), &metrics);
         SIZE extent{};
-        GetTextExtentPoint32A(dc.get(), copy.get(), static_cast<int>(n), &extent);
+        if (utf8)
+            TextExtent(dc.get(), reinterpret_cast<const wchar_t*>(copy.get()), static_cast<int>(n), &extent);
+        else
+            TextExtent(dc.get(), copy.get(), static_cast<int>(n), &extent);
         status->alignment = static_cast<int32_t>(alignment);
         // The box and the margin come from the show file.
         status->margin = ScreenCoordinate(static_cast<int32_t>(margin));
@@ -108,7 +141,11 @@ int16_t InitTextStatus(STATUS* status, HFONT font, HBRUSH brush, HGLOBAL text, H
             break;
         case TEXT_COLUMN: {
             RECT r{0, 0, static_cast<LONG>(boxWidth), metrics.tmHeight + metrics.tmExternalLeading};
-            DrawTextA(dc.get(), copy.get(), static_cast<int>(n), &r, DT_CALCRECT | WRAPPED);
+            if (utf8)
+                DrawLine(dc.get(), reinterpret_cast<const wchar_t*>(copy.get()), static_cast<int>(n), &r,
+                         DT_CALCRECT | WRAPPED);
+            else
+                DrawLine(dc.get(), copy.get(), static_cast<int>(n), &r, DT_CALCRECT | WRAPPED);
             status->textRect = status->boxRect = r;
             break;
         }
@@ -205,6 +242,14 @@ void HandleOnceTextCell(HWND window, HDC dc, STATUS* status, const SCRTEXT* head
     if (!status->drawn) {
         SelectGuard selectFont(dc, status->font);
         GlobalLockGuard<const char> text(status->text);
+        const bool wide = (header->flags & TEXT_UTF8) != 0;
+        // The text in the characters InitTextStatus kept it in.
+        auto draw = [&](RECT* at, UINT format) {
+            if (wide)
+                DrawLine(dc, reinterpret_cast<const wchar_t*>(text.get()), -1, at, format);
+            else
+                DrawLine(dc, text.get(), -1, at, format);
+        };
         if (text) {
             SetTextColor(dc, header->textColour);
             SetBkColor(dc, transparent ? BrushColour(status->backgroundBrush) : header->backColour);
@@ -213,7 +258,7 @@ void HandleOnceTextCell(HWND window, HDC dc, STATUS* status, const SCRTEXT* head
             const int width = status->textRect.right - status->textRect.left;
             switch (header->mode) {
             case TEXT_LINE:
-                DrawTextA(dc, text.get(), -1, &r, LINE_CENTRED);
+                draw(&r, LINE_CENTRED);
                 status->drawn = 1;
                 break;
             case TEXT_LINE_ACROSS: {
@@ -222,7 +267,7 @@ void HandleOnceTextCell(HWND window, HDC dc, STATUS* status, const SCRTEXT* head
                     OffsetRect(&r, spare / 2, 0);
                 else if (status->alignment == 2)
                     OffsetRect(&r, spare, 0);
-                DrawTextA(dc, text.get(), -1, &r, LINE_CENTRED);
+                draw(&r, LINE_CENTRED);
                 status->drawn = 1;
                 break;
             }
@@ -248,12 +293,12 @@ void HandleOnceTextCell(HWND window, HDC dc, STATUS* status, const SCRTEXT* head
                     status->activeEffect = EFFECT_IDLE;
                     PostMessageA(window, WM_TIMER, STEP_SLIDEDONE, static_cast<LPARAM>(status->stepMark));
                 }
-                DrawTextA(dc, text.get(), -1, &r, header->mode == TEXT_SCROLL ? LINE_CENTRED : LINE_LEFT);
+                draw(&r, header->mode == TEXT_SCROLL ? LINE_CENTRED : LINE_LEFT);
                 break;
             }
             case TEXT_BOX:
             case TEXT_COLUMN:
-                DrawTextA(dc, text.get(), -1, &r, AlignmentFlag(status->alignment) | WRAPPED);
+                draw(&r, AlignmentFlag(status->alignment) | WRAPPED);
                 status->drawn = 1;
                 break;
             default:

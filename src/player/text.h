@@ -10,9 +10,11 @@ constexpr int TEXT_SCROLL_STEP = 4;
 
 // Prepares and measures the text of a slide for the screen of `window`
 // (its client area); 0 when the text cannot be locked or its copy not
-// allocated.
+// allocated. A UTF-8 text (TEXT_UTF8) is kept in wide characters, which
+// the drawing then takes by the block's flag.
 int16_t InitTextStatus(STATUS* status, HFONT font, HBRUSH brush, HGLOBAL text, HWND window, unsigned long mode,
-                       unsigned long alignment, unsigned long boxWidth, unsigned long boxHeight, unsigned long margin);
+                       unsigned long alignment, unsigned long boxWidth, unsigned long boxHeight, unsigned long margin,
+                       bool utf8 = false);
 // Where the text goes on a screen of screenWidth x screenHeight; 0 (and 0,
 // 0) for a block that is not a text.
 int GetTextOrigin(int* x, int* y, const BLOCK* block, const STATUS* status, int32_t screenWidth,

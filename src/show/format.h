@@ -66,6 +66,7 @@ constexpr uint32_t TEXT_ITALIC = 0x80;
 constexpr uint32_t TEXT_UNDERLINE = 0x100;
 constexpr uint32_t TEXT_ERASE = 0x200;           // erase the text area when the slide ends
 constexpr uint32_t TEXT_TIMED = 0x400;           // a scrolling pass takes transitionMs
+constexpr uint32_t TEXT_UTF8 = 0x800;            // the text is UTF-8, not the show's code page
 constexpr uint32_t MUSC_SHUFFLE = 0x2;           // the tracks play in a new order each time the list starts
 constexpr uint32_t SOND_HOLD = 0x4000;           // the show does not move on at once
 constexpr uint32_t BLOCK_COMPRESSED = 0x8000;    // IMAG, ANIM payload; APPL pictures

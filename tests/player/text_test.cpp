@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/gdi_guards.h"
 #include "platform/limits.h"
 #include "player/saver_fixture.h"
+#include "player/letters.h"
 #include "player/text.h"
 
 namespace {
@@ -294,6 +296,38 @@ TEST_F(Text, ErasedWhenTheSlideEndsWithBit9)
         Tick(TIMER_ADVANCE);
         EXPECT_EQ(Pixel(status.x + 1, status.y + 1), erase ? BACKGROUND : PAPER);
     }
+}
+
+TEST_F(Text, AUtf8TextIsDrawnInWideCharactersInAFontWithItsLetters)
+{
+    // "写真\r\nФото" in UTF-8: kept as wide characters (the line break a
+    // space on one line), measured, drawn in a face that has every letter.
+    SCRTEXT header = Header(0, 5);
+    header.flags = TEXT_UTF8;
+    AddText(header, "\xE5\x86\x99\xE7\x9C\x9F\r\n\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE");
+    Start();
+    STATUS status = Status();
+    {
+        GlobalLockGuard<const wchar_t> text(status.text);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(std::wstring(text.get()), L"\x5199\x771F \x0424\x043E\x0442\x043E");
+    }
+    EXPECT_GT(status.textRect.right, 0);
+    WindowDcGuard dc(window);
+    {
+        // Whether any installed face has them, asked apart from the slide.
+        LOGFONTW arial{};
+        lstrcpynW(arial.lfFaceName, L"Arial", LF_FACESIZE);
+        GdiObjectGuard<HFONT> any(CreateFontWithLetters(dc.get(), arial, L"\x5199\x771F"));
+        SelectGuard using_(dc.get(), any.get());
+        if (!FontHasLetters(dc.get(), L"\x5199\x771F"))
+            GTEST_SKIP() << "no installed font has Chinese letters";
+    }
+    SelectGuard font(dc.get(), status.font);
+    EXPECT_TRUE(FontHasLetters(dc.get(), L"\x5199\x771F \x0424\x043E\x0442\x043E"));
+    Tick(TIMER_CELL);
+    status = Status();
+    EXPECT_EQ(status.drawn, 1);
 }
 
 }  // namespace

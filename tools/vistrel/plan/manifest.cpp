@@ -561,8 +561,13 @@ public:
 
     void TextContent(const toml::table& t, BLOCKPLAN* block, const PICTURESOURCE&) const
     {
-        if (const toml::node* n = t.get("text"))
-            block->content = ShowString(*n);
+        // Any letters: in the show's code page when it holds them, else
+        // UTF-8, which the block marks.
+        if (const toml::node* n = t.get("text")) {
+            const SHOWTEXT text = StoredShowText(String(*n));
+            block->content = text.bytes;
+            block->text.flags = text.utf8 ? block->text.flags | TEXT_UTF8 : block->text.flags & ~TEXT_UTF8;
+        }
     }
 
     void SoundContent(const toml::table& t, BLOCKPLAN* block, const PICTURESOURCE&) const

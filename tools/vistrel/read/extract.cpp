@@ -156,10 +156,10 @@ private:
     std::ostream& err_;
 };
 
-std::string ShowTextOf(BYTEREADER view)
+std::string ShowTextOf(BYTEREADER view, bool utf8 = false)
 {
     const char* text = reinterpret_cast<const char*>(view.Span(0, view.size()));
-    return text ? Utf8FromShowText(std::string(text, strnlen(text, view.size()))) : "";
+    return text ? Utf8FromStoredText(std::string(text, strnlen(text, view.size())), utf8) : "";
 }
 
 std::string Flag(bool on) { return on ? "true" : "false"; }
@@ -210,7 +210,8 @@ void Picture(Extractor& x, const BLOCKSET* set, const BLOCK& b, const std::strin
 void Text(Extractor& x, const BLOCK& b)
 {
     PayloadView payload(b.payload);
-    x.manifest << "[[block]]\ntype = \"text\"\ntext = " << TomlString(ShowTextOf(payload.view())) << "\n";
+    x.manifest << "[[block]]\ntype = \"text\"\ntext = "
+               << TomlString(ShowTextOf(payload.view(), (b.text.flags & TEXT_UTF8) != 0)) << "\n";
     WriteKeys(x.manifest, BlockKeys(TAG_TEXT), &b.text);
 }
 

@@ -72,7 +72,10 @@ std::string HeldText(HGLOBAL text, bool utf8 = false)
     return p ? Utf8FromStoredText(std::string(p.get(), strnlen(p.get(), GlobalSize(text))), utf8) : "";
 }
 
-std::string PayloadText(const BLOCK& b) { return HeldText(b.payload); }
+std::string PayloadText(const BLOCK& b)
+{
+    return HeldText(b.payload, b.tag == TAG_TEXT && (b.text.flags & TEXT_UTF8));
+}
 
 FACTS Facts(const BLOCK& b)
 {
