@@ -679,15 +679,18 @@ grep -q 'VIPS-WARNING\|VIPS-' err && fail "a bare library warning: $(cat err)"
 printf 'print("\xff\xfe")\n' >in/latin.txt
 manifest_error "a script that is not UTF-8" 'in/latin.txt:1:8: error: not UTF-8 text' \
     $'[[block]]\ntype = "applet"\nscript = "latin.txt"'
-manifest_error "a character the code page lacks" 'in/bad.toml:3:8: error: the character 日 (U+65E5) is not in the Windows code page 1252' \
-    $'[[block]]\ntype = "text"\ntext = "日本"'
+manifest_error "a character the code page lacks" 'in/bad.toml:4:8: error: the character 日 (U+65E5) is not in the Windows code page 1252' \
+    $'[[block]]\ntype = "text"\ntext = "x"\nfont = "日本"'
+manifest_error "a script's character the code page lacks" 'in/bad.toml:3:8: error: the character 日 (U+65E5) is not in the Windows code page 1252' \
+    $'[[block]]\ntype = "applet"\ntext = "print(\\"日本\\")"'
 # A title, notice and caption of letters the code page lacks are stored as
 # UTF-8, marked so; such a show extracts and builds again byte for byte.
-printf '[show]\ntitle = "日本 — Фото"\nnotice = "Grüße"\n[[block]]\ntype = "picture"\nfile = "a.jpg"\ncaption = "写真"\n' >in/utf8.toml
+printf '[show]\ntitle = "日本 — Фото"\nnotice = "Grüße"\n[[block]]\ntype = "picture"\nfile = "a.jpg"\ncaption = "写真"\n[[block]]\ntype = "text"\ntext = "Привет, 世界"\n' >in/utf8.toml
 expect_exit 0 "texts in UTF-8" tool build in/utf8.toml -o utf8.scr --player player.scr
 expect_exit 0 "their extract" tool extract utf8.scr -o utf8ex
 grep -q '^title = "日本 — Фото"' utf8ex/show.toml && grep -q '^notice = "Grüße"' utf8ex/show.toml &&
-    grep -q '^caption = "写真"' utf8ex/show.toml || fail "the UTF-8 texts are not extracted: $(cat utf8ex/show.toml)"
+    grep -q '^caption = "写真"' utf8ex/show.toml && grep -q '^text = "Привет, 世界"' utf8ex/show.toml ||
+    fail "the UTF-8 texts are not extracted: $(cat utf8ex/show.toml)"
 expect_exit 0 "built again" tool build utf8ex/show.toml -o utf8-again.scr --player player.scr
 cmp -s utf8.scr utf8-again.scr || fail "a show of UTF-8 texts does not rebuild byte for byte"
 mkdir -p "照片"
@@ -698,7 +701,7 @@ grep -q 'title="照片"' out && grep -q 'caption=Фото' out || fail "the fold
 python3 - utf8.scr <<'PY' || fail "the show does not hold the texts as UTF-8"
 import sys
 show = open(sys.argv[1], "rb").read()
-for text in ("日本 — Фото", "Grüße", "写真"):
+for text in ("日本 — Фото", "Grüße", "写真", "Привет, 世界"):
     assert text.encode("utf-8") in show, text
 PY
 manifest_error "content in defaults" 'in/bad.toml:2:1: error: defaults name no file' \
