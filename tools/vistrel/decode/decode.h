@@ -66,8 +66,12 @@ std::vector<uint8_t> EncodeMp3(const PCMSOUND& sound);
 // Writes RGB pixels as a PNG; false when it cannot.
 bool SavePng(const std::string& path, const PIXELS& rgb);
 // Why the last JPEG stream this thread had the core decode (imaging/jpeg.h)
-// did not decode, in words.
+// or checked did not decode, in words.
 std::string JpegDecodeProblem();
+// Whether a JPEG stream decodes whole, strictly, at width x height, its
+// pixels passed over as they come (a stored photograph is checked without
+// holding it decoded); JpegDecodeProblem() says why not.
+bool CheckJpegStream(const uint8_t* jpeg, size_t bytes, int width, int height);
 // RGB pixels as a baseline JPEG stream at `quality` (1 to 100), without
 // metadata; empty when it cannot be made.
 std::vector<uint8_t> EncodeJpeg(const PIXELS& rgb, int quality);

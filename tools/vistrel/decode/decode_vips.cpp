@@ -84,6 +84,28 @@ PIXELS Bytes(VImage image)
 // Why the last JPEG this thread gave the core's decoder did not decode.
 thread_local std::string jpegProblem;
 
+}  // namespace
+
+bool CheckJpegStream(const uint8_t* jpeg, size_t bytes, int width, int height)
+{
+    jpegProblem = "its JPEG stream does not decode";
+    try {
+        VImage image =
+            VImage::new_from_buffer(jpeg, bytes, "", Strict()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        if (image.width() != width || image.height() != height)
+            return false;
+        // Every pixel decoded, none kept.
+        (void)image.avg();
+        jpegProblem.clear();
+        return true;
+    } catch (const vips::VError& error) {
+        jpegProblem = Words(error);
+        return false;
+    }
+}
+
+namespace {
+
 // The core's JPEG decoder in the tools: libvips, into top-down BGR rows.
 bool VipsJpegDecode(const uint8_t* jpeg, size_t bytes, int width, int height, uint8_t* rows, size_t stride)
 {

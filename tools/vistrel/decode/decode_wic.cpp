@@ -416,6 +416,14 @@ ANIMATEDPIXELS DecodeAnimation(const std::string& path)
 
 std::string JpegDecodeProblem() { return jpegProblem; }
 
+bool CheckJpegStream(const uint8_t* jpeg, size_t bytes, int width, int height)
+{
+    // As the player decodes it: through WIC, into a DIB.
+    int w = 0, h = 0;
+    GlobalBlockGuard decoded(DecodeJpegPicture(jpeg, bytes));
+    return decoded && GetJpegFrameSize(jpeg, bytes, &w, &h) && w == width && h == height;
+}
+
 std::vector<uint8_t> EncodeJpeg(const PIXELS& rgb, int quality)
 {
     ComApartment com(COINIT_MULTITHREADED);

@@ -248,8 +248,7 @@ void CheckJpeg(const ShowBytes& jpeg, const std::string& path)
     int width = 0, height = 0;
     if (!GetJpegFrameSize(jpeg.data(), jpeg.size(), &width, &height))
         throw ImportError(path, "not a picture this builder reads: no JPEG frame header the player finds");
-    GlobalBlockGuard decoded(DecodeJpegPicture(jpeg.data(), jpeg.size()));
-    if (!decoded)
+    if (!CheckJpegStream(jpeg.data(), jpeg.size(), width, height))
         throw ImportError(path, "not a picture this builder reads: " + JpegDecodeProblem());
 }
 
