@@ -1,5 +1,6 @@
 // The pause between two pictures as large as the screen (3840 x 2160 on
-// the display the bench script starts): what the saver's thread does from
+// the display the bench script starts), and between two phone photographs
+// (4032 x 3024 JPEGs the player fits to the screen): what the saver's thread does from
 // the end of one slide to the second picture fully drawn, handler by
 // handler (between them the show waits its cell period, as it always
 // does), with the second picture read ahead while the first waited, and
@@ -161,17 +162,26 @@ int main()
     }
     char directory[MAX_PATH];
     GetTempPathA(sizeof directory, directory);
+    // A phone's photographs, kept as they were taken, for the player to fit
+    // to the screen.
+    GlobalBlockGuard phone1(GrainyPicture(4032, 3024)), phone2(GrainyPicture(4032, 3024));
+    const ShowBytes phoneJpeg1 = EncodeJpegWithWic(phone1.get(), 0.9f), phoneJpeg2 = EncodeJpegWithWic(phone2.get(), 0.9f);
     struct Kind {
         const char* name;
         bool jpeg;
+        bool phone;
     };
-    for (const Kind kind : {Kind{"JPEG", true}, Kind{"deflated DIB", false}}) {
+    for (const Kind kind : {Kind{"JPEG", true, false}, Kind{"deflated DIB", false, false},
+                            Kind{"JPEG 4032x3024", true, true}}) {
         SHOWWRITER writer{};
         ShowWriterBegin(&writer);
         ShowWriteHead(&writer, ShowDefaultHead("pause", RGB(0, 0, 0)));
         for (HGLOBAL dib : {first.get(), second.get()}) {
             SCRIMAG header = Header();
-            if (kind.jpeg) {
+            if (kind.phone) {
+                header.flags |= IMAG_JPEG | IMAG_FIT;
+                ShowWriteImage(&writer, header, dib == first.get() ? phoneJpeg1 : phoneJpeg2, false);
+            } else if (kind.jpeg) {
                 header.flags |= IMAG_JPEG;
                 ShowWriteImage(&writer, header, dib == first.get() ? jpeg1 : jpeg2, false);
             } else {
@@ -193,7 +203,7 @@ int main()
         } ways[] = {{"read ahead", 64}, {"read at start", 0}};
         for (const auto& way : ways) {
             const PAUSE p = Pause(path, way.waitTicks);
-            std::printf("%-13s %-14s block change %6.1f  setup %6.1f  draw %6.1f  longest %6.1f  (%.1f MiB stored)\n",
+            std::printf("%-15s %-14s block change %6.1f  setup %6.1f  draw %6.1f  longest %6.1f  (%.1f MiB stored)\n",
                         kind.name, way.name, p.change, p.setup, p.draw, std::max({p.change, p.setup, p.draw}),
                         static_cast<double>(show.size()) / (1 << 20));
         }
@@ -203,6 +213,8 @@ int main()
     // References: WIC alone, and one bare BitBlt of a screenful.
     jpegDecoder = &wicJpegDecoder;
     const double decode = PerCall([&] { MovableFree(DecodeJpegPicture(jpeg1.data(), jpeg1.size())); }, 1.0, 10);
+    const double phoneDecode =
+        PerCall([&] { MovableFree(DecodeJpegPicture(phoneJpeg1.data(), phoneJpeg1.size())); }, 1.0, 10);
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
@@ -212,6 +224,7 @@ int main()
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    std::printf("reference     WIC decode alone %8.1f   bare BitBlt %8.1f\n", decode, blit);
+    std::printf("reference       WIC decode alone %8.1f (4032x3024: %.1f)   bare BitBlt %8.1f\n", decode, phoneDecode,
+                blit);
     return 0;
 }
