@@ -4,6 +4,7 @@
 #include "imaging/display.h"
 #include "imaging/jpeg.h"
 #include "imaging/motion.h"
+#include "imaging/orient.h"
 #include "imaging/resample.h"
 #include "platform/guards.h"
 #include "platform/memory.h"
@@ -20,6 +21,11 @@ HGLOBAL PreparePayload(HGLOBAL stored, uint32_t needs, int32_t width, int32_t he
                 picture = DecodeJpegPicture(jpeg.get(), GlobalSize(payload.get()));
         }
         payload.reset(picture);
+        // A photograph kept as its camera took it is turned upright.
+        const int orientation = static_cast<int>((needs & PAYLOAD_ORIENTATION) >> PAYLOAD_ORIENTATION_SHIFT) + 1;
+        if (orientation != ORIENTATION_UPRIGHT && payload)
+            if (HGLOBAL upright = OrientDib(payload.get(), orientation))
+                payload.reset(upright);
     }
     // A picture whose header promises more than its block holds is refused
     // before anything reads its pixels.

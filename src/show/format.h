@@ -60,6 +60,10 @@ constexpr uint32_t IMAG_FILL = 0x40;             // scaled to cover that screen 
 constexpr uint32_t IMAG_CAPTION = 0x80;          // captionBytes of caption text follow the stored picture
 constexpr uint32_t IMAG_MOTION = 0x100;          // pans and zooms slowly while it is on the screen (not on palettes)
 constexpr uint32_t IMAG_CAPTION_UTF8 = 0x200;    // the caption is UTF-8, not the show's code page
+// With IMAG_JPEG: the photograph's EXIF orientation less one (0 as stored),
+// which the player turns it by after decoding.
+constexpr uint32_t IMAG_ORIENTATION = 0x1C00;
+constexpr int IMAG_ORIENTATION_SHIFT = 10;
 constexpr uint32_t TEXT_TRANSPARENT = 0x20;      // text area takes the show background
 constexpr uint32_t TEXT_BOLD = 0x40;
 constexpr uint32_t TEXT_ITALIC = 0x80;

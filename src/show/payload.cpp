@@ -63,6 +63,8 @@ PAYLOADPLACE BlockPayloadPlace(const BLOCK& block)
                 ((flags & IMAG_JPEG) ? PAYLOAD_JPEG : 0) |
                 ((flags & IMAG_FILL) ? PAYLOAD_FILL : (flags & IMAG_FIT) ? PAYLOAD_FIT : 0) |
                 ((flags & IMAG_MOTION) ? PAYLOAD_MOTION : 0);
+        if (flags & IMAG_JPEG)
+            needs |= ((flags & IMAG_ORIENTATION) >> IMAG_ORIENTATION_SHIFT) << PAYLOAD_ORIENTATION_SHIFT;
     } else if (block.tag == TAG_ANIM) {
         needs = (block.anim.flags & BLOCK_COMPRESSED) ? PAYLOAD_COMPRESSED : 0;
     } else {

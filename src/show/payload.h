@@ -22,6 +22,9 @@ constexpr uint32_t PAYLOAD_PICTURE = 0x4;      // must be a valid packed DIB
 constexpr uint32_t PAYLOAD_FIT = 0x8;          // a picture scaled to fit the screen it plays on
 constexpr uint32_t PAYLOAD_FILL = 0x10;        // ... or to cover it
 constexpr uint32_t PAYLOAD_MOTION = 0x20;      // a picture that moves: 32-bit pixels at the size its path needs
+// A JPEG's EXIF orientation less one, which it is turned by once decoded.
+constexpr uint32_t PAYLOAD_ORIENTATION = 0x700;
+constexpr int PAYLOAD_ORIENTATION_SHIFT = 8;
 
 // Where one payload lies and what it needs.
 struct PAYLOADPLACE {

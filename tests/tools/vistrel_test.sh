@@ -290,6 +290,22 @@ colours() {  # colours PNG X,Y...: the red and blue levels at each point
     fail "orientation 6: not red above and blue below: $(colours turnedex/pictures/1.png 16,8 16,56)"
 [ "$(colours turnedex/pictures/2.png 8,16 56,16)" = "01 10 " ] ||
     fail "orientation 3: not blue left and red right: $(colours turnedex/pictures/2.png 8,16 56,16)"
+# Stored as JPEGs, the same photographs are kept byte for byte with their
+# orientation, which the player turns them by once decoded.
+sed 's/^encoding = "dib"$//' in/turned.toml >in/turned-kept.toml
+expect_exit 0 "build of turned photographs kept" tool build in/turned-kept.toml -o turned-kept.scr --player player.scr
+expect_exit 0 "their info" tool info turned-kept.scr
+[ "$(grep -o 'picture=[0-9x]* jpeg' out | tr '\n' ' ')" = "picture=32x64x24 jpeg picture=64x32x24 jpeg " ] ||
+    fail "the kept turned photographs are not upright: $(grep -o 'picture=[^ ]* [^ ]*' out | tr '\n' ' ')"
+expect_exit 0 "their extract" tool extract turned-kept.scr -o turnedkeptex
+cmp -s turnedkeptex/pictures/1.jpg in/turned6.jpg && cmp -s turnedkeptex/pictures/2.jpg in/turned3.jpg ||
+    fail "the turned photographs are not kept byte for byte"
+[ "$(colours turnedkeptex/pictures/1.png 16,8 16,56)" = "10 01 " ] ||
+    fail "kept orientation 6: not red above and blue below: $(colours turnedkeptex/pictures/1.png 16,8 16,56)"
+[ "$(colours turnedkeptex/pictures/2.png 8,16 56,16)" = "01 10 " ] ||
+    fail "kept orientation 3: not blue left and red right: $(colours turnedkeptex/pictures/2.png 8,16 56,16)"
+expect_exit 0 "built again" tool build turnedkeptex/show.toml -o turned-kept2.scr --player player.scr
+cmp -s turned-kept.scr turned-kept2.scr || fail "the kept turned photographs do not build again byte for byte"
 
 # Errors name their place; nothing is written.
 manifest_error() {  # manifest_error WHAT EXPECTED-MESSAGE TOML

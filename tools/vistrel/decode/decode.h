@@ -25,6 +25,7 @@ struct PICTUREINFO {
     bool gif = false;            // a GIF
     bool jpeg = false;           // a JPEG
     bool turned = false;         // its orientation turns or mirrors it
+    int orientation = 1;         // its EXIF orientation, 1 to 8
     bool plain = false;          // 8-bit RGB or grey, which every decoder reads
     std::string taken;           // the date its EXIF says it was taken, YYYY-MM-DD; empty when none
 };

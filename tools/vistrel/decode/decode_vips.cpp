@@ -182,6 +182,8 @@ PICTUREINFO ProbePicture(const std::string& path)
         info.gif = strcasestr(loader, "gif") != nullptr;
         info.jpeg = strcasestr(loader, "jpeg") != nullptr;
         info.turned = header.get_typeof(VIPS_META_ORIENTATION) && header.get_int(VIPS_META_ORIENTATION) > 1;
+        if (info.turned)
+            info.orientation = header.get_int(VIPS_META_ORIENTATION);
         // "2019:07:14 18:32:10 (2019:07:14 18:32:10, ASCII, 20 components, 20 bytes)"
         for (const char* field : {"exif-ifd2-DateTimeOriginal", "exif-ifd0-DateTime"}) {
             if (!info.taken.empty() || !header.get_typeof(field))

@@ -318,6 +318,8 @@ PICTUREINFO ProbePicture(const std::string& path)
     ComGuard<IWICMetadataQueryReader> metadata = Metadata(frame.get());
     const int orientation = Orientation(path, container, metadata.get());
     info.turned = orientation > 1;
+    if (info.turned)
+        info.orientation = orientation;
     if (orientation >= 5)
         std::swap(info.width, info.height);
     if (info.jpeg)

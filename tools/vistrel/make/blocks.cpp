@@ -75,8 +75,9 @@ void WritePicture(SHOWWRITER* writer, const BLOCKPLAN& block)
     header.flags &= ~(IMAG_FIT | IMAG_FILL);
     if (FittedWhenPlayed(block.picture))
         header.flags |= block.picture.fit == Fit::Fill ? IMAG_FILL : IMAG_FIT;
+    header.flags &= ~IMAG_ORIENTATION;
     if (picture.jpeg) {
-        header.flags |= IMAG_JPEG;
+        header.flags |= IMAG_JPEG | (static_cast<uint32_t>(picture.orientation - 1) << IMAG_ORIENTATION_SHIFT);
     } else {
         Check(PictureProblem(picture.bytes.data(), picture.bytes.size()), block.picture.path);
         header.flags &= ~IMAG_JPEG;

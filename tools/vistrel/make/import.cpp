@@ -275,7 +275,8 @@ PICTUREPAYLOAD ImportPictureBlock(const PICTURESOURCE& picture, const std::funct
         // a picture the builder makes.
         CheckFileSize(picture.path);
         const PICTUREINFO info = ProbePicture(picture.path);
-        const bool plainJpeg = info.jpeg && info.plain && !info.turned;
+        // One turned by its EXIF orientation is kept too: the player turns it.
+        const bool plainJpeg = info.jpeg && info.plain && info.orientation >= 1 && info.orientation <= 8;
         const PICTURESIZE size =
             SizeForTarget(info.width, info.height, picture, plainJpeg ? KEPT_JPEG_MAX_SIDE : PLAYED_PICTURE_MAX_SIDE);
         if (plainJpeg && size.scaledWidth == info.width &&
@@ -287,6 +288,7 @@ PICTUREPAYLOAD ImportPictureBlock(const PICTURESOURCE& picture, const std::funct
                 throw ImportError(picture.path, problem);
             payload.bytes = ReadWhole(picture.path);
             payload.jpeg = true;
+            payload.orientation = info.orientation;
             CheckJpeg(payload.bytes, picture.path);
             return payload;
         }

@@ -26,6 +26,7 @@ ShowBytes ImportPicture(const PICTURESOURCE& picture);
 struct PICTUREPAYLOAD {
     ShowBytes bytes;
     bool jpeg = false;
+    int orientation = 1;   // a JPEG kept as taken: its EXIF orientation, which the player turns it by
 };
 PICTUREPAYLOAD ImportPictureBlock(const PICTURESOURCE& picture,
                                   const std::function<size_t(const ShowBytes&)>& stored);
