@@ -33,19 +33,11 @@ HGLOBAL OrientDib(HGLOBAL dib, int orientation)
     for (int y = 0; y < th; ++y) {
         uint8_t* out = target + static_cast<uint64_t>(th - 1 - y) * toStride;
         for (int x = 0; x < tw; ++x) {
-            int sx = x, sy = y;
-            switch (orientation) {
-            case 2: sx = w - 1 - x; break;
-            case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-            case 4: sy = h - 1 - y; break;
-            case 5: sx = y; sy = x; break;
-            case 6: sx = y; sy = h - 1 - x; break;
-            case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-            default: sx = w - 1 - y; sy = x; break;   // 8
-            }
+            size_t sx = 0, sy = 0;
+            OrientedSource(orientation, static_cast<size_t>(x), static_cast<size_t>(y), static_cast<size_t>(w),
+                           static_cast<size_t>(h), &sx, &sy);
             std::memcpy(out + static_cast<size_t>(x) * pixel,
-                        source + static_cast<uint64_t>(h - 1 - sy) * fromStride + static_cast<size_t>(sx) * pixel,
-                        pixel);
+                        source + (static_cast<uint64_t>(h) - 1 - sy) * fromStride + sx * pixel, pixel);
         }
     }
     return turned.release();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imaging/dib.h"
+#include "imaging/orient.h"
 
 PIXELS OrientBgra(std::vector<uint8_t> bgra, int width, int height, int orientation)
 {
@@ -23,15 +24,7 @@ PIXELS OrientBgra(std::vector<uint8_t> bgra, int width, int height, int orientat
         for (size_t X = 0; X < static_cast<size_t>(out.width); ++X) {
             // The stored pixel that shows at (X, Y).
             size_t x = X, y = Y;
-            switch (orientation) {
-            case 2: x = W - 1 - X; break;
-            case 3: x = W - 1 - X; y = H - 1 - Y; break;
-            case 4: y = H - 1 - Y; break;
-            case 5: x = Y; y = X; break;
-            case 6: x = Y; y = H - 1 - X; break;
-            case 7: x = W - 1 - Y; y = H - 1 - X; break;
-            case 8: x = W - 1 - Y; y = X; break;
-            }
+            OrientedSource(orientation, X, Y, W, H, &x, &y);
             std::memcpy(&to[Y * static_cast<size_t>(out.width) + X], &in[y * W + x], 4);
         }
     return out;
