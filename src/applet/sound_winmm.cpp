@@ -10,7 +10,9 @@ namespace {
 
 HWAVEOUT Out(uintptr_t device) { return reinterpret_cast<HWAVEOUT>(device); }
 
-int WaveOpen(HWND window, const SOUNDFORMAT* format, uintptr_t* device)
+}  // namespace
+
+int WaveOutOpen(HWND window, const SOUNDFORMAT* format, uintptr_t* device)
 {
     // The format record is a PCMWAVEFORMAT; WAVEFORMATEX adds a size of extra
     // bytes, none for PCM.
@@ -25,7 +27,7 @@ int WaveOpen(HWND window, const SOUNDFORMAT* format, uintptr_t* device)
     return 0;
 }
 
-int WavePlay(uintptr_t device, void* header, const void* samples, uint32_t bytes)
+int WaveOutQueue(uintptr_t device, void* header, const void* samples, uint32_t bytes)
 {
     auto* h = static_cast<WAVEHDR*>(header);
     std::memset(h, 0, sizeof *h);
@@ -39,6 +41,8 @@ int WavePlay(uintptr_t device, void* header, const void* samples, uint32_t bytes
     }
     return 0;
 }
+
+namespace {
 
 void WaveReset(uintptr_t device) { waveOutReset(Out(device)); }
 
@@ -92,5 +96,5 @@ void Delete(const char* path) { DeleteFileA(path); }
 
 }  // namespace
 
-const SOUNDDEVICE winmmSoundDevice = {WaveOpen, WavePlay,  WaveReset, WaveClose,  TempFile,       WriteFile,
-                                      MidiOpen, MidiPlay,  MidiStop,  MidiClose, Delete, sizeof(WAVEHDR)};
+const SOUNDDEVICE winmmSoundDevice = {WaveOutOpen, WaveOutQueue, WaveReset, WaveClose, TempFile, WriteFile,
+                                      MidiOpen,    MidiPlay,     MidiStop,  MidiClose, Delete,   sizeof(WAVEHDR)};

@@ -7,39 +7,12 @@
 #include <mmreg.h>
 #include <msacm.h>
 
+#include "applet/sound_winmm.h"
 #include "platform/memory.h"
 
 namespace {
 
 HWAVEOUT Out(uintptr_t device) { return reinterpret_cast<HWAVEOUT>(device); }
-
-int Open(HWND window, const SOUNDFORMAT* format, uintptr_t* device)
-{
-    WAVEFORMATEX wave{};
-    std::memcpy(&wave, format, sizeof *format);
-    wave.cbSize = 0;
-    HWAVEOUT out = nullptr;
-    if (waveOutOpen(&out, WAVE_MAPPER, &wave, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW) !=
-        MMSYSERR_NOERROR)
-        return 1;
-    *device = reinterpret_cast<uintptr_t>(out);
-    return 0;
-}
-
-int Write(uintptr_t device, void* header, const void* samples, uint32_t bytes)
-{
-    auto* h = static_cast<WAVEHDR*>(header);
-    std::memset(h, 0, sizeof *h);
-    h->lpData = static_cast<LPSTR>(const_cast<void*>(samples));
-    h->dwBufferLength = bytes;
-    if (waveOutPrepareHeader(Out(device), h, sizeof *h) != MMSYSERR_NOERROR)
-        return 1;
-    if (waveOutWrite(Out(device), h, sizeof *h) != MMSYSERR_NOERROR) {
-        waveOutUnprepareHeader(Out(device), h, sizeof *h);
-        return 1;
-    }
-    return 0;
-}
 
 void Release(uintptr_t device, void* header)
 {
@@ -127,5 +100,5 @@ void Pause(uint32_t milliseconds) { Sleep(milliseconds); }
 
 }  // namespace
 
-const MUSICDEVICE winmmMusicDevice = {Open,        Write,  Release,      Volume, Reset, Close, DecoderOpen,
+const MUSICDEVICE winmmMusicDevice = {WaveOutOpen, WaveOutQueue, Release,      Volume, Reset, Close, DecoderOpen,
                                       Decode,      DecoderClose, Pause, sizeof(WAVEHDR)};
