@@ -645,10 +645,12 @@ public:
                                    "\" (picture, text, sound, applet, animation)"));
                 continue;
             }
+            // A lambda cannot capture a structured binding before C++20.
+            const toml::node& node = value;
             Part([&] {
-                const toml::table* t = value.as_table();
+                const toml::table* t = node.as_table();
                 if (t == nullptr)
-                    Fail(value, "expected a table");
+                    Fail(node, "expected a table");
                 Block(*t, block, *d, true);
                 // The sizing options of pictures hold for every picture.
                 if (block == &d->picture) {
