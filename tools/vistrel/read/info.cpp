@@ -316,7 +316,9 @@ void WriteTable(const std::string& path, const REPORT& report, std::ostream& out
             details << "would not play ";
         for (const FACT& f : r.facts)
             details << f.name << "="
-                    << (f.name == "text" || f.name == "title" ? JsonString(f.value.substr(0, 40)) : f.value) << " ";
+                    << (f.name == "text" || f.name == "title" ? JsonString(f.value.substr(0, Utf8Cut(f.value, 40)))
+                                                              : f.value)
+                    << " ";
         char line[160];
         std::snprintf(line, sizeof line, "%-4zu %-6s %-6s %10llu %10u %10s  ", i, BlockName(r.at.tag).c_str(),
                       r.loaded && r.at.tag != TAG_HEAD && r.number >= 0 ? std::to_string(r.number).c_str() : "-",
