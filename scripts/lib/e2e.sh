@@ -90,19 +90,29 @@ e2e_start_monitors() {
         kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start on :$n"
         sleep 0.1
     done
-    for m in $(seq $((n + 1)) 199); do
-        [ -e "/tmp/.X${m}-lock" ] || [ -e "/tmp/.X11-unix/X${m}" ] || break
+    # Xephyr now and then comes up late or not at all on a busy machine:
+    # given 15 s, then once more on another display number.
+    local attempt
+    for attempt in 1 2; do
+        for m in $(seq $((n + attempt)) 199); do
+            [ -e "/tmp/.X${m}-lock" ] || [ -e "/tmp/.X11-unix/X${m}" ] || break
+        done
+        # A white root shows whatever the saver fails to cover.
+        DISPLAY=":$n" Xephyr ":$m" +xinerama -extension RANDR "${screens[@]}" -wr -nolisten tcp >/dev/null 2>&1 &
+        E2E_XEPHYR_PID=$!
+        export DISPLAY=":$m"
+        for i in $(seq 1 150); do
+            timeout 5 xdpyinfo >/dev/null 2>&1 && break
+            kill -0 "$E2E_XEPHYR_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        timeout 5 xdpyinfo >/dev/null 2>&1 && break
+        e2e_log "Xephyr did not come up on :$m (attempt $attempt)"
+        kill "$E2E_XEPHYR_PID" 2>/dev/null
+        wait "$E2E_XEPHYR_PID" 2>/dev/null
+        E2E_XEPHYR_PID=""
     done
-    # A white root shows whatever the saver fails to cover.
-    DISPLAY=":$n" Xephyr ":$m" +xinerama -extension RANDR "${screens[@]}" -wr -nolisten tcp >/dev/null 2>&1 &
-    E2E_XEPHYR_PID=$!
-    export DISPLAY=":$m"
-    for i in $(seq 1 100); do
-        xdpyinfo >/dev/null 2>&1 && break
-        kill -0 "$E2E_XEPHYR_PID" 2>/dev/null || e2e_fail "Xephyr did not start on :$m"
-        sleep 0.1
-    done
-    xdpyinfo >/dev/null 2>&1 || e2e_fail "display :$m did not come up"
+    [ -n "$E2E_XEPHYR_PID" ] || e2e_fail "display :$m did not come up"
     "$WINESERVER" -k 2>/dev/null || true
     "$WINESERVER" -w 2>/dev/null || true
     source "$(dirname "${BASH_SOURCE[0]}")/wineprefix.sh"

@@ -38,8 +38,12 @@ data = open(sys.argv[1], "rb").read()
 sys.exit(0 if any(b not in (0, 255) for b in data[-65536:]) else 1)
 PY
 }
-# Whether the screen shows a picture (no pixel of the black background).
-picture_shown() { e2e_screenshot "$work/shot.png" && [ "$(e2e_colours "$work/shot.png" 400,300)" != "0,0,0" ]; }
+# Whether the screen shows a picture: neither the display's white root
+# (before the saver covers it) nor the show's black background.
+picture_shown() {
+    e2e_screenshot "$work/shot.png" || return 1
+    case $(e2e_colours "$work/shot.png" 400,300) in "0,0,0" | "255,255,255") return 1 ;; esac
+}
 
 rm -f "$output"
 e2e_start_display 800x600
