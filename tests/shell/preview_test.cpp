@@ -7,6 +7,7 @@
 
 #include "imaging/dib.h"
 #include "platform/guards.h"
+#include "player/letters.h"
 #include "shell/preview.h"
 #include "show/blockstore.h"
 
@@ -128,6 +129,41 @@ protected:
         return same;
     }
 
+    // Whether the window shows `text` at 0 in one of the preview's colours,
+    // drawn wide in a font like Times New Roman that has its letters.
+    bool WideTitleDrawn(const std::wstring& text)
+    {
+        HDC dc = GetDC(window);
+        HDC reference = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, 152, 112);
+        HGDIOBJ oldBitmap = SelectObject(reference, bitmap);
+        LOGFONTW wanted{};
+        wanted.lfHeight = 112;
+        wanted.lfWeight = 700;
+        lstrcpynW(wanted.lfFaceName, L"Times New Roman", LF_FACESIZE);
+        const std::wstring full = text + L"      ";
+        HFONT font = CreateFontWithLetters(reference, wanted, full);
+        HGDIOBJ oldFont = SelectObject(reference, font);
+        bool found = false;
+        for (int colour = 0; colour < 7 && !found; ++colour) {
+            SetTextColor(reference, PREVIEW_COLOURS[colour]);
+            SetBkColor(reference, BACKGROUND);
+            TextOutW(reference, 0, 0, full.c_str(), static_cast<int>(full.size()));
+            bool same = true;
+            for (int py = 0; py < 112 && same; py += 2)
+                for (int px = 0; px < 152 && same; px += 2)
+                    same = GetPixel(reference, px, py) == GetPixel(dc, px, py);
+            found = same;
+        }
+        SelectObject(reference, oldFont);
+        DeleteObject(font);
+        SelectObject(reference, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(reference);
+        ReleaseDC(window, dc);
+        return found;
+    }
+
     HWND parent = nullptr;
     HWND window = nullptr;
     BLOCK block;
@@ -182,6 +218,29 @@ TEST_F(Preview, TitleStartsOverAtTheRightInANewColour)
     EXPECT_NE(TitleDrawnAt(4 - 4 * paints, "V"), -1);
     Repaint();
     EXPECT_NE(TitleDrawnAt(148, "V"), -1) << "the next pass starts 4 pixels inside the right edge";
+}
+
+TEST_F(Preview, AUtf8TitleIsDrawnInItsOwnLetters)
+{
+    // "写真" in UTF-8, the HEAD marked so.
+    std::strcpy(block.head.title, "\xE5\x86\x99\xE7\x9C\x9F");
+    block.head.flags |= HEAD_UTF8;
+    {
+        HDC dc = GetDC(parent);
+        LOGFONTW times{};
+        lstrcpynW(times.lfFaceName, L"Times New Roman", LF_FACESIZE);
+        HFONT any = CreateFontWithLetters(dc, times, L"\x5199\x771F");
+        HGDIOBJ old = SelectObject(dc, any);
+        const bool installed = FontHasLetters(dc, L"\x5199\x771F");
+        SelectObject(dc, old);
+        DeleteObject(any);
+        ReleaseDC(parent, dc);
+        if (!installed)
+            GTEST_SKIP() << "no installed font has Chinese letters";
+    }
+    Open(&block);
+    EXPECT_TRUE(WideTitleDrawn(L"\x5199\x771F")) << "the title in its own letters";
+    EXPECT_FALSE(TitleDrawnAt(0, "\xE5\x86\x99\xE7\x9C\x9F") != -1) << "not its bytes in the code page";
 }
 
 TEST_F(Preview, WithoutHeadBlockNothingIsPainted)
