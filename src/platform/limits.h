@@ -38,6 +38,10 @@ constexpr int32_t APPLET_MAX_LINES = 1 << 20;
 constexpr int32_t APPLET_MAX_LABELS = 8192;
 // Variables of one applet.
 constexpr int32_t APPLET_MAX_VARIABLES = 16384;
+// Calls nested in calls that the linter follows (its reading recurses; the
+// player's value stack does not): past this depth it says so and leaves the
+// rest of the line unchecked.
+constexpr int32_t LINT_MAX_NESTING = 256;
 // Bytes of one string variable's buffer, and of everything the applet's
 // variables hold together (strings and arrays).
 constexpr uint32_t APPLET_MAX_STRING_BYTES = 1u << 20;

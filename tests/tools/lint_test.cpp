@@ -9,6 +9,7 @@
 
 #include "applet/applet_fixture.h"
 #include "lint/lint.h"
+#include "platform/limits.h"
 
 namespace {
 
@@ -31,6 +32,18 @@ std::string Describe(const std::vector<FINDING>& findings)
     for (const FINDING& f : findings)
         text += FindingText("script", f) + "\n";
     return text;
+}
+
+// abs(abs(...abs(1)...)): `calls` calls, each in the one before.
+std::string Nested(int calls)
+{
+    std::string text;
+    for (int i = 0; i < calls; ++i)
+        text += "abs(";
+    text += "1";
+    for (int i = 0; i < calls; ++i)
+        text += ")";
+    return text + "\n";
 }
 
 const std::vector<LINTCASE> cases = {
@@ -68,6 +81,11 @@ const std::vector<LINTCASE> cases = {
     {"suppressed", "return() ; lint: ignore return-without-gosub\n", {}},
     {"suppression that silences nothing", "abs(1) ; lint: ignore unreachable\n", {{"unused-suppression", 1, 10}}},
     {"long line", std::string(2100, ' ') + "abs(1)\n", {{"line-too-long", 1, 2048}}},
+    // Calls nested to the linter's depth are checked; one more is said and
+    // the rest of the line left (the linter's reading must not overflow its
+    // stack on a hostile script).
+    {"nested to the limit", Nested(LINT_MAX_NESTING), {}},
+    {"nested past the limit", Nested(LINT_MAX_NESTING + 1), {{"nesting", 1, 1}}},
 };
 
 TEST(Lint, FindingsOfEachScript)

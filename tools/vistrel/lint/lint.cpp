@@ -8,6 +8,7 @@
 
 #include "applet/applet.h"
 #include "applet/functions.h"
+#include "platform/limits.h"
 #include "text/text.h"
 
 namespace {
@@ -240,6 +241,12 @@ private:
         const std::string name(text, open);
         const APPLETFUNCTION* row = FindAppletFunction(name.c_str(), name.size());
         const int column = Column(i, name + "(");
+        if (depth >= LINT_MAX_NESTING) {
+            Add(i, column, false, "nesting",
+                "calls nested more than " + std::to_string(LINT_MAX_NESTING) +
+                    " deep: the rest of the line is not checked");
+            return nullptr;
+        }
         std::vector<char> kinds;
         std::vector<std::string> tokens;
         const char* at = open + 1;
