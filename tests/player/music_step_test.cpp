@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "applet/sound.h"
+#include "support/sound_stand_in.h"
 #include "player/loaded_show.h"
 #include "player/music.h"
 #include "show/writer.h"
@@ -55,24 +56,6 @@ void Pause(uint32_t) {}
 const MUSICDEVICE musicStandIn = {Open, Write, Release, Volume, Reset, Close, DecoderOpen, Decode, DecoderClose,
                                   Pause, 32};
 
-int soundOpens;
-int WaveOpen(HWND, const SOUNDFORMAT*, uintptr_t* device)
-{
-    *device = 0x100 + static_cast<uintptr_t>(soundOpens++);
-    return 0;
-}
-int WavePlay(uintptr_t, void*, const void*, uint32_t) { return 0; }
-void WaveReset(uintptr_t) {}
-void WaveClose(uintptr_t, void*) {}
-bool TempFile(char*) { return false; }
-bool WriteFile(const char*, HGLOBAL) { return false; }
-unsigned MidiOpen(const char*) { return 0; }
-int MidiPlay(unsigned, HWND) { return 1; }
-void MidiStop(unsigned, HWND) {}
-void MidiClose(unsigned) {}
-void Delete(const char*) {}
-const SOUNDDEVICE soundStandIn = {WaveOpen, WavePlay, WaveReset, WaveClose, TempFile, WriteFile,
-                                  MidiOpen, MidiPlay, MidiStop,  MidiClose, Delete,   48};
 
 class MusicStep : public LoadedShow {
 protected:
@@ -80,9 +63,9 @@ protected:
     {
         LoadedShow::SetUp();
         heard = MusicSeen{};
-        soundOpens = 0;
+        waveStandInOpens = 0;
         musicDevice = &musicStandIn;
-        soundDevice = &soundStandIn;
+        soundDevice = &waveStandIn;
     }
     void TearDown() override
     {
@@ -138,7 +121,7 @@ TEST_F(MusicStep, ASoundBlockPlaysOverTheMusic)
     EXPECT_EQ(heard.opens, 1) << "the music did not start with the show";
     EXPECT_EQ(heard.written, static_cast<int>(MUSIC_BUFFERS));
     // The sound block has started on its own output; the music plays on.
-    EXPECT_EQ(soundOpens, 1);
+    EXPECT_EQ(waveStandInOpens, 1);
     EXPECT_EQ(APPLETSoundPlaying(), 1);
     for (int i = 0; i < 6; ++i)
         GiveBack();

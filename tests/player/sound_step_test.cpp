@@ -6,38 +6,21 @@
 #include <cstring>
 
 #include "applet/sound.h"
+#include "support/sound_stand_in.h"
 #include "player/saver_fixture.h"
 
 namespace {
 
 using namespace saver_fixture;
 
-int opened;
-int WaveOpen(HWND, const SOUNDFORMAT*, uintptr_t* device)
-{
-    *device = 0x100 + static_cast<uintptr_t>(opened++);
-    return 0;
-}
-int WavePlay(uintptr_t, void*, const void*, uint32_t) { return 0; }
-void WaveReset(uintptr_t) {}
-void WaveClose(uintptr_t, void*) {}
-bool TempFile(char*) { return false; }
-bool WriteFile(const char*, HGLOBAL) { return false; }
-unsigned MidiOpen(const char*) { return 0; }
-int MidiPlay(unsigned, HWND) { return 1; }
-void MidiStop(unsigned, HWND) {}
-void MidiClose(unsigned) {}
-void Delete(const char*) {}
-const SOUNDDEVICE standIn = {WaveOpen, WavePlay, WaveReset, WaveClose, TempFile, WriteFile,
-                             MidiOpen, MidiPlay, MidiStop,  MidiClose, Delete,   48};
 
 class SoundStep : public Sequencer {
 protected:
     void SetUp() override
     {
         Sequencer::SetUp();
-        opened = 0;
-        soundDevice = &standIn;
+        waveStandInOpens = 0;
+        soundDevice = &waveStandIn;
     }
     void TearDown() override
     {

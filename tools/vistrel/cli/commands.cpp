@@ -44,7 +44,8 @@ std::string BuildRequestProblem(const REQUEST& r, bool* isFolder)
     return "";
 }
 
-// Every script of the plan is linted first; false when one has an error.
+// Lints every applet script of the show before anything is built; false when
+// one has an error.
 bool ScriptsPass(const SHOWPLAN& plan)
 {
     bool errors = false;

@@ -52,7 +52,7 @@ std::string DateTaken(const std::string& picture)
     return text;
 }
 
-// A picture's caption as the show stores it: as the plan gives it, or made
+// A picture's caption as the show stores it: as the manifest gives it, or made
 // from the picture's file: its name without the extension, or the date it
 // was taken.
 SHOWTEXT CaptionText(const BLOCKPLAN& block)

@@ -31,22 +31,6 @@ void CheckFileSize(const std::string& path)
         throw ImportError(path, "larger than " + MiB(INPUT_FILE_MAX_BYTES) + ", the most the builder reads");
 }
 
-ShowBytes ReadWhole(const std::string& path)
-{
-    CheckFileSize(path);
-    std::ifstream in(fs::u8path(path), std::ios::binary);
-    if (!in)
-        throw ImportError(path, "cannot read: " + ErrnoText());
-    ShowBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw ImportError(path, "cannot read: " + ErrnoText());
-    return bytes;
-}
-
-bool HasExtension(const std::string& path, const char* ext)
-{
-    return strcasecmp(fs::u8path(path).extension().string().c_str(), ext) == 0;
-}
 
 // A Windows bitmap whose DIB the player reads as it is (1, 4, 8 or 24
 // bits, uncompressed): its bytes after the 14-byte file header, unchanged.
@@ -71,6 +55,23 @@ void CheckInputSize(const std::string& path, const PICTUREINFO& info)
 }
 
 }  // namespace
+
+ShowBytes ReadInputFile(const std::string& path)
+{
+    CheckFileSize(path);
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    if (!in)
+        throw ImportError(path, "cannot read: " + ErrnoText());
+    ShowBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw ImportError(path, "cannot read: " + ErrnoText());
+    return bytes;
+}
+
+bool HasExtension(const std::string& path, const char* ext)
+{
+    return strcasecmp(fs::u8path(path).extension().string().c_str(), ext) == 0;
+}
 
 std::string InputPictureProblem(int width, int height)
 {
@@ -232,7 +233,7 @@ bool KeptBitmap(const PICTURESOURCE& picture, ShowBytes* dib)
 {
     if (!HasExtension(picture.path, ".bmp") || picture.fit != Fit::Keep)
         return false;
-    if (!VerbatimBitmap(ReadWhole(picture.path), dib) ||
+    if (!VerbatimBitmap(ReadInputFile(picture.path), dib) ||
         (picture.bits != 24 && reinterpret_cast<const BITMAPINFOHEADER*>(dib->data())->biBitCount > 8))
         return false;
     if (dib->size() > MAX_INFLATED_SIZE)
@@ -286,7 +287,7 @@ PICTUREPAYLOAD ImportPictureBlock(const PICTURESOURCE& picture, const std::funct
             const std::string problem = PictureSizeProblem(info.width, info.height, 24);
             if (!problem.empty())
                 throw ImportError(picture.path, problem);
-            payload.bytes = ReadWhole(picture.path);
+            payload.bytes = ReadInputFile(picture.path);
             payload.jpeg = true;
             payload.orientation = info.orientation;
             CheckJpeg(payload.bytes, picture.path);
@@ -340,7 +341,7 @@ ShowBytes ImportWave(const std::string& path)
 
 ShowBytes ImportMidi(const std::string& path)
 {
-    ShowBytes bytes = ReadWhole(path);
+    ShowBytes bytes = ReadInputFile(path);
     if (!MidiIsPlayable(bytes.data(), bytes.size()))
         throw ImportError(path, "not a standard MIDI file (a header chunk, then track chunks within the file)");
     return bytes;

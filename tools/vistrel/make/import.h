@@ -43,6 +43,12 @@ ShowBytes ImportSound(const std::string& path, uint32_t kind);
 // loop count come back.
 ShowBytes ImportGif(const std::string& path, int32_t* width, int32_t* height, uint32_t* loops);
 
+// An input file's bytes, refused past the bytes the builder reads; throws
+// ImportError naming the file.
+ShowBytes ReadInputFile(const std::string& path);
+// Whether a file's name ends in `ext` (".bmp"), in any letter case.
+bool HasExtension(const std::string& path, const char* ext);
+
 // The size a picture of width x height takes for its target: scaled to
 // scaledWidth x scaledHeight, then `crop` of that kept (the whole for fit
 // and keep, the middle for fill). A picture the player fits keeps its size

@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "applet/sound.h"
 #include "decode/decode.h"
+#include "make/import.h"
 #include "platform/limits.h"
 #include "show/mp3.h"
 #include "show/music.h"
@@ -18,26 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-ShowBytes ReadTrackFile(const std::string& path)
-{
-    std::error_code error;
-    const uintmax_t size = fs::file_size(fs::u8path(path), error);
-    if (error)
-        throw ImportError(path, "cannot read: " + error.message());
-    if (size > INPUT_FILE_MAX_BYTES)
-        throw ImportError(path, "larger than " + MiB(INPUT_FILE_MAX_BYTES) + ", the most the builder reads");
-    std::ifstream in(fs::u8path(path), std::ios::binary);
-    ShowBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail())
-        throw ImportError(path, "cannot read: " + ErrnoText());
-    return bytes;
-}
-
-bool Extension(const std::string& path, const char* ext)
-{
-    return strcasecmp(fs::u8path(path).extension().string().c_str(), ext) == 0;
-}
 
 bool IsWav(const ShowBytes& b)
 {
@@ -94,13 +73,13 @@ SHOWTRACK WaveTrack(const PCMSOUND& sound, const std::string& path)
 
 SHOWTRACK ImportTrack(const std::string& path)
 {
-    const ShowBytes file = ReadTrackFile(path);
+    const ShowBytes file = ReadInputFile(path);
     if (IsWav(file))
         return WaveTrack(DecodeSound(path), path);
     // An MP3 by its name, or by its first bytes.
     const BYTEREADER all(file.data(), file.size());
     MP3FRAME first{};
-    if (Extension(path, ".mp3") || Mp3FramesStart(all) > 0 || ReadMp3Header(all, 0, &first)) {
+    if (HasExtension(path, ".mp3") || Mp3FramesStart(all) > 0 || ReadMp3Header(all, 0, &first)) {
         SHOWTRACK track = Mp3Track(file, path);
         // The platform's decoder reads it too.
         DecodeSound(path);

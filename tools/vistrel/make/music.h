@@ -12,5 +12,5 @@
 // One track of the music; throws ImportError naming the file.
 SHOWTRACK ImportTrack(const std::string& path);
 
-// The MUSC block of the plan's music; empty when it has none.
+// The MUSC block of the show's music; empty when the show has no tracks.
 ShowBytes MusicBlock(const MUSICPLAN& music);
